@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -437,6 +438,62 @@ TEST_P(DbMigrateOldRelease, Copies4xExpenseTablesAndNamesWhatTodaysSchemaDropped
     EXPECT_EQ(logged.find("is not read from this release"), std::string::npos) << logged;
 }
 
+// The companies without the duplicate names, so that a run changes no data.
+const char kDistinctNames[] = "UPDATE Task SET Name = 'Review' WHERE Id = 1003;\n"
+                              "UPDATE Task SET Name = 'Test' WHERE Id = 1004;\n"
+                              "UPDATE EmployeeType SET Name = 'Staff ' || Id;\n";
+
+// An old release stored 8-bit text as it came: Python's own SQLite module writes such bytes
+// into the users' text columns, and the migrated users hold them as Windows-1252 text while
+// UTF-8 text, NULL, empty and long texts arrive as they were.
+TEST_P(DbMigrateOldRelease, ReadsTextThatIsNotUtf8AsWindows1252) {
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release49Tables.sql"), kPeople, kRows, kDistinctNames});
+    ASSERT_TRUE(WriteWithPython(
+        source, "u = 'UPDATE UserInfo SET FirstName = CAST(? AS TEXT), LastName = CAST(? AS "
+                "TEXT), OfflineEmail = NULL, ExternalEmail = \\'\\' WHERE Id = ?'\n"
+                "c.execute(u, (b'Malm\\xf6', b'Zo\\x80\\x9f', 602))\n"
+                "c.execute(u, ('J\\u00e9r\\u00f4me \\U0001F600'.encode(), b'Ray', 603))\n"
+                "u = 'UPDATE Unit SET Comments = CAST(? AS TEXT) WHERE Id = ?'\n"
+                "c.execute(u, (b'Caf\\xe9 \\x80 ' * 800, 803))\n"
+                "c.execute(u, ('\\u00fc'.encode() * 3000, 804))\n"
+                "c.execute('INSERT INTO EmailNotifyTmplt (Id, NotifyTypeName, ReplyTo) VALUES "
+                "(1, \\'Late\\', CAST(? AS TEXT))', (b'b\\xfcro@example.com',))\n"));
+    TestDatabase destination(GetParam(), NewCompany(GetParam()));
+    std::string console;
+    // Text read otherwise than it was stored counts as changed data.
+    EXPECT_FALSE(Migrate(source, destination, console));
+    EXPECT_TRUE(g_errors.empty());
+
+    EXPECT_EQ(ClientLines(GetParam(), destination,
+                          "SELECT FirstName || '|' || LastName || '|' || COALESCE(OfflineEmail, "
+                          "'<null>') || '|' || ExternalEmail || '|' FROM UserInfo WHERE Id <> 1"),
+              (std::set<std::string>{"Malm\xc3\xb6|Zo\xe2\x82\xac\xc5\xb8|<null>||",
+                                     "J\xc3\xa9r\xc3\xb4me \xf0\x9f\x98\x80|Ray|<null>||",
+                                     "System|Root|<null>||"}));
+    std::string cafe;
+    for (int i = 0; i < 800; ++i)
+        cafe += "Caf\xc3\xa9 \xe2\x82\xac ";
+    std::string umlauts;
+    for (int i = 0; i < 3000; ++i)
+        umlauts += "\xc3\xbc";
+    EXPECT_EQ(ClientLines(GetParam(), destination,
+                          "SELECT Name || '|' || COALESCE(Comments, '<null>') FROM Unit WHERE Name "
+                          "IN ('Sales', 'Acme', 'Loose')"),
+              (std::set<std::string>{"Sales|" + cafe, "Acme|" + umlauts, "Loose|<null>"}));
+
+    EXPECT_EQ(ClientLines(GetParam(), destination,
+                          "SELECT ReplyTo FROM EmailNotifyTmplt WHERE ReplyTo LIKE '%example%'"),
+              (std::set<std::string>{"b\xc3\xbcro@example.com"}));
+
+    const std::string logged = log.Text();
+    for (const char* line :
+         {"UserInfo: 2 text values were not UTF-8 and were read as Windows-1252 text.",
+          "Unit: 1 text values were not UTF-8 and were read as Windows-1252 text.",
+          "EmailNotifyTmplt: 1 text values were not UTF-8 and were read as Windows-1252 text."})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+}
+
 TEST_P(DbMigrateOldRelease, ReadsOnlyThe4xTablesTheSourceHas) {
     // A build from before the approval paths had their nodes.
     TestDatabase source(Product::SQLite, {OldSource("Release49Tables.sql"), kPeople, kRows,
@@ -711,11 +768,6 @@ TEST_P(DbMigrateOldRelease, EndsAtALoginTheNewSchemaRefuses) {
 }
 
 INSTANTIATE_LIVE(DbMigrateOldRelease);
-
-// The companies without the duplicate names, so that a run changes no data.
-const char kDistinctNames[] = "UPDATE Task SET Name = 'Review' WHERE Id = 1003;\n"
-                              "UPDATE Task SET Name = 'Test' WHERE Id = 1004;\n"
-                              "UPDATE EmployeeType SET Name = 'Staff ' || Id;\n";
 
 // The library's entry as an installer calls it: the engine detects the release, creates the
 // destination and runs the family's migrator and the newest version's final step.

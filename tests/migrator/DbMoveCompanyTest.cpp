@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +199,46 @@ TEST_P(DbMoveCompany, TextsWithQuotesBracesAndLineBreaksArriveAsTheyWere) {
     expected.push_back("800\t\\N");
     EXPECT_EQ(destination.Direct().Rows(u"SELECT Id, Comments FROM TimesheetEntry ORDER BY Id"),
               expected);
+}
+
+// A SQLite company may hold 8-bit text that an older release stored: written here as bytes by
+// Python's own SQLite module, it arrives as Windows-1252 text, counted in the log, while UTF-8
+// text, NULL, empty and long texts arrive as they were.
+TEST_P(DbMoveCompany, TextThatIsNotUtf8ArrivesAsWindows1252) {
+    TestDatabase source(Product::SQLite, NewCompany(Product::SQLite));
+    ASSERT_TRUE(WriteWithPython(
+        source, "u = 'INSERT INTO TimesheetEntry (Id, TaskTimesheetId, EntryDate, Duration, "
+                "Comments, RowPosition, IsReportable) VALUES (?, 1, \\'2026-03-02\\', 1, "
+                "CAST(? AS TEXT), 0, 1)'\n"
+                "for key, text in [(701, b'Malm\\xf6'), (702, b'Zo\\x80 \\x85 \\x9f'),\n"
+                "        (703, 'J\\u00e9r\\u00f4me \\U0001F600'.encode()), (704, None),\n"
+                "        (705, b''), (706, b'na\\xefve \\x93q\\x94 ' * 700),\n"
+                "        (707, ('\\u20ac\\U0001F600' * 1500).encode())]:\n"
+                "    c.execute(u, (key, text))\n"
+                // Past the first pages of every read, a last row that needs its bytes.
+                "c.executemany(u, [(k, b'plain') for k in range(1000, 3200)])\n"
+                "c.execute(u, (3200, b'fin\\xe9'))\n"));
+    TestDatabase destination(GetParam());
+    // Text read otherwise than it was stored counts as changed data.
+    EXPECT_FALSE(Move(source.ConnectionString(), destination.ConnectionString()));
+    EXPECT_TRUE(g_errors.empty());
+    std::string quoted;
+    for (int i = 0; i < 700; ++i)
+        quoted += "na\xc3\xafve \xe2\x80\x9cq\xe2\x80\x9d ";
+    std::string valid;
+    for (int i = 0; i < 1500; ++i)
+        valid += "\xe2\x82\xac\xf0\x9f\x98\x80";
+    EXPECT_EQ(ClientLines(GetParam(), destination,
+                          "SELECT Id || '|' || COALESCE(Comments, '<null>') FROM TimesheetEntry "
+                          "WHERE Id > 700 AND (Id < 1000 OR Id = 3200)"),
+              (std::set<std::string>{"701|Malm\xc3\xb6", "702|Zo\xe2\x82\xac \xe2\x80\xa6 \xc5\xb8",
+                                     "703|J\xc3\xa9r\xc3\xb4me \xf0\x9f\x98\x80", "704|<null>",
+                                     "705|", "706|" + quoted, "707|" + valid, "3200|fin\xc3\xa9"}));
+    const std::string logged = log.Text();
+    EXPECT_NE(logged.find("TimesheetEntry: 4 text values were not UTF-8 and were read as "
+                          "Windows-1252 text."),
+              std::string::npos)
+        << logged;
 }
 
 // A date or time column of a SQLite file holds any text; one the reading cannot take is

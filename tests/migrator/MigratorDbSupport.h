@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,6 +184,47 @@ inline std::string Dump(Product product, const TestDatabase& database) {
         if (line.rfind("\\restrict ", 0) != 0 && line.rfind("\\unrestrict ", 0) != 0)
             text += line + "\n";
     return text;
+}
+
+// The output of a shell command.
+inline std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[65536];
+        size_t read = 0;
+        while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, read);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// The lines a query of one text column gives through the product's own client, as UTF-8: the
+// reader that sees the stored bytes, not what an ODBC read makes of them.
+inline std::set<std::string> ClientLines(Product product, const TestDatabase& database,
+                                         const std::string& select) {
+    const std::string name = ConnectionKey(database, "Database");
+    const std::string read = product == Product::SQLite
+                                 ? CommandOutput("sqlite3 '" + name + "' \"" + select + "\"")
+                                 : CommandOutput("PGCLIENTENCODING=UTF8 psql -At -h '" +
+                                                 EnvOr("ZQ_PG_HOST", "127.0.0.1") + "' -p '" +
+                                                 EnvOr("ZQ_PG_PORT", "5432") + "' -U '" +
+                                                 EnvOr("ZQ_PG_USER", "postgres") + "' -c \"" +
+                                                 select + "\" '" + name + "'");
+    std::set<std::string> lines;
+    std::istringstream in(read);
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line);
+    return lines;
+}
+
+// Runs a Python program with Python's own SQLite module on a SQLite test database (sys.argv[1]):
+// a writer that stores bytes as they are given. True when it ran to its end.
+inline bool WriteWithPython(const TestDatabase& database, const std::string& program) {
+    return CommandOutput("/usr/bin/python3 -c \"$(cat <<'PY'\nimport sqlite3, sys\n"
+                         "c = sqlite3.connect(sys.argv[1])\n" +
+                         program + "c.commit()\nPY\n)\" '" + ConnectionKey(database, "Database") +
+                         "' 2>&1 && echo written") == "written\n";
 }
 
 // Empty when the texts are the same, else the first line where they part.

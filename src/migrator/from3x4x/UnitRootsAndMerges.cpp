@@ -6,6 +6,7 @@
 #include "data/VSQLDatum.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "migrator/engine/SourceText.h"
 #include "migrator/from3x4x/VOldReleaseMigrator.h"
 
 using Vantrel::String;
@@ -101,6 +102,8 @@ void VOldReleaseMigrator::CopyEmailNotifyTemplates() {
     ISQLDatabase& destination = Destination();
     VSQLRowSet source(&Source(), u"EmailNotifyTmplt");
     source.Select(nullptr, nullptr, 0, 256);
+    VSourceTextRepair text(Source(), *source.GetTable());
+    ApplyStoredText(text, source);
     VSQLRowSet seeded(&destination, u"EmailNotifyTmplt");
     seeded.Select(nullptr, nullptr, 0, 256);
     VSQLRowSet appended(&destination, u"EmailNotifyTmplt");
@@ -123,4 +126,5 @@ void VOldReleaseMigrator::CopyEmailNotifyTemplates() {
     console.End();
     if (m_log)
         m_log->Printf("%s: %d records read", String(u"EmailNotifyTmplt"), source.GetRowCount());
+    ReportStoredText(u"EmailNotifyTmplt", text);
 }

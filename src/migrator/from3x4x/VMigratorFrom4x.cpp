@@ -7,6 +7,7 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
+#include "migrator/engine/SourceText.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/from3x4x/CopyStep.h"
@@ -412,8 +413,10 @@ void VMigratorFrom4x::MergeActions() {
         const bool withOptional = marker != nullptr && SourceHasColumn(table, marker);
         auto page = std::make_unique<VSQLRowSet>(&Source(), table);
         page->Select(nullptr, nullptr, 0, 256);
+        VSourceTextRepair text(Source(), *page->GetTable());
         int read = 0;
         while (page->GetRowCount() > 0) {
+            ApplyStoredText(text, *page);
             read += page->GetRowCount();
             for (int i = 0; i < page->GetRowCount(); ++i) {
                 const Row& from = page->GetRow(i);
@@ -441,6 +444,7 @@ void VMigratorFrom4x::MergeActions() {
         // The source's actions that the new company has already are merged into its own.
         if (m_log)
             m_log->Printf("%s: %d records read", String(table), read);
+        ReportStoredText(table, text);
     };
     merge(u"ActionType", {u"Name", u"Description", u"Picture"}, {u"ToolTip"}, u"ToolTip");
     merge(u"Action", {u"ActionTypeId", u"Name", u"Description"},
@@ -450,6 +454,8 @@ void VMigratorFrom4x::MergeActions() {
 void VMigratorFrom4x::CopyDashboardObjects() {
     VSQLRowSet source(&Source(), u"DashboardObject");
     source.Select(nullptr, nullptr, 0, 256);
+    VSourceTextRepair text(Source(), *source.GetTable());
+    ApplyStoredText(text, source);
     VSQLRowSet seeded(&Destination(), u"DashboardObject");
     seeded.Select(nullptr, nullptr, 0, 256);
     if (source.GetRowDefinition()->GetFieldCount() > 1) {
@@ -463,6 +469,7 @@ void VMigratorFrom4x::CopyDashboardObjects() {
     Progress(nullptr);
     if (m_log)
         m_log->Printf("%s: %d records read", String(u"DashboardObject"), source.GetRowCount());
+    ReportStoredText(u"DashboardObject", text);
     // Only the new company's own objects run; a source object beyond them has no place.
     if (source.GetRowCount() > seeded.GetRowCount()) {
         if (m_log)

@@ -8,6 +8,7 @@
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
 #include "data/sources/VDSException.h"
+#include "migrator/engine/SourceText.h"
 #include "migrator/engine/VMigrationContext.h"
 
 #include <cstdio>
@@ -185,6 +186,20 @@ void VOldReleaseMigrator::CopyFieldsByName(const Row& from, Row& to, int firstFi
     }
 }
 
+void VOldReleaseMigrator::ApplyStoredText(VSourceTextRepair& text, VSQLRowSet& page) {
+    for (int i = 0; i < page.GetRowCount(); ++i)
+        text.Apply(page.GetRow(i));
+}
+
+void VOldReleaseMigrator::ReportStoredText(const char16_t* table, const VSourceTextRepair& text) {
+    if (text.Recoded() == 0)
+        return;
+    if (m_log)
+        m_log->Printf("%s: %d text values were not UTF-8 and were read as Windows-1252 text.",
+                      String(table), text.Recoded());
+    m_error_flag = 1;
+}
+
 template <typename PerPage>
 void VOldReleaseMigrator::CopyPages(const char16_t* sourceTable, const VSQLQuery* condition,
                                     const VSQLSortOrder* order, PerPage perPage) {
@@ -193,8 +208,10 @@ void VOldReleaseMigrator::CopyPages(const char16_t* sourceTable, const VSQLQuery
     page->Select(condition, order, 0, kPage);
     Progress(nullptr);
     VCopyConsoleLine console(sourceTable, page->GetRowCount() == 0);
+    VSourceTextRepair text(Source(), *Source().GetCatalog()->GetTable(sourceTable));
     unsigned long total = 0;
     while (page->GetRowCount() > 0) {
+        ApplyStoredText(text, *page);
         perPage(*page);
         NextPage(page, console, total);
     }
@@ -202,6 +219,7 @@ void VOldReleaseMigrator::CopyPages(const char16_t* sourceTable, const VSQLQuery
     // The console's count in the log as well, which outlives the console.
     if (m_log)
         m_log->Printf("%s: %d records read", String(sourceTable), static_cast<int>(total));
+    ReportStoredText(sourceTable, text);
     // Rows a rule leaves out are named by their count, as every row left out is.
     if (m_leftOut > 0) {
         if (m_log)

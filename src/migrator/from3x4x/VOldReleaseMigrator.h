@@ -19,6 +19,7 @@ class ISQLDatabase;
 class Row;
 class VSQLQuery;
 class VSQLRowSet;
+class VSourceTextRepair;
 class VSQLSortOrder;
 struct VCopyStep;
 
@@ -154,6 +155,10 @@ protected:
     VSQLDatum BaseCurrencyId();
     // The values of the fields from firstField on that the other row has by name.
     static void CopyFieldsByName(const Row& from, Row& to, int firstField);
+    // Gives the rows of a page read from the source their text as stored (see SourceText.h).
+    static void ApplyStoredText(VSourceTextRepair& text, VSQLRowSet& page);
+    // Logs the values of the table read as Windows-1252 text, which counts as changed data.
+    void ReportStoredText(const char16_t* table, const VSourceTextRepair& text);
     ISQLDatabase& Source();
     ISQLDatabase& Destination();
     // What the destination's supervisor approver type lets an approver do on a sheet.

@@ -1,11 +1,13 @@
 #include "migrator/full/VMigratorFrom5x.h"
 
+#include "base/VLogger.h"
 #include "data/ISQLCatalog.h"
 #include "data/ISQLDatabase.h"
 #include "data/VSQLDialect.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLTable.h"
 #include "data/catalogue/InitialRows.h"
+#include "migrator/engine/SourceText.h"
 #include "migrator/engine/VMigrationConnection.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
@@ -289,6 +291,8 @@ public:
         m_changed.notify_all();
         return page;
     }
+    // The text values read as Windows-1252 so far; all of them once Next gave the empty page.
+    int Recoded() const { return m_recoded; }
     // Ends the reading early: every later Next gives an empty page.
     void Stop() {
         {
@@ -303,9 +307,13 @@ private:
     void Read(ISQLDatabase& source, const String& table, const VSQLQuery* condition,
               const VSQLSortOrder* order) {
         try {
+            VSourceTextRepair text(source, *source.GetCatalog()->GetTable(table.GetText()));
             auto page = std::make_unique<VSQLRowSet>(&source, table.GetText());
             page->Select(condition, order, 0, kCopyPage);
             for (;;) {
+                for (int i = 0; i < page->GetRowCount(); ++i)
+                    text.Apply(page->GetRow(i));
+                m_recoded = text.Recoded();
                 std::unique_ptr<VSQLRowSet> next;
                 if (page->GetRowCount() > 0) {
                     next = std::make_unique<VSQLRowSet>(&source, table.GetText());
@@ -338,6 +346,7 @@ private:
     std::exception_ptr m_failure;
     bool m_stop = false;
     bool m_ended = false;
+    std::atomic<int> m_recoded{0};
     std::thread m_thread;
 };
 
@@ -525,6 +534,12 @@ void VMigratorFrom5x::CopyTableRows(ISQLDatabase& source, ISQLDatabase& destinat
             ExecuteStatement(destination, text);
     }
     std::fputs("\n", stdout);
+    if (reader.Recoded() > 0) {
+        if (m_log)
+            m_log->Printf("%s: %d text values were not UTF-8 and were read as Windows-1252 text.",
+                          table, reader.Recoded());
+        m_error_flag = 1;
+    }
 }
 
 std::vector<String> VMigratorFrom5x::DropPrimaryKey(ISQLDatabase& destination,
