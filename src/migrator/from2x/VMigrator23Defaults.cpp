@@ -7,42 +7,16 @@
 #include "data/VSQLDatum.h"
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "migrator/engine/OldRoleRights.h"
 #include "migrator/engine/VMigratorException.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <memory>
 #include <string>
-#include <string_view>
 
 using Vantrel::String;
 
 namespace {
-
-// What each role the 2.x user types and permissions become lets its people do, by today's
-// action names: a new company seeds only its administrator and employee roles, and a role
-// without actions signs nobody in.
-struct RoleRights {
-    const char16_t* role;
-    std::initializer_list<const char16_t*> actions;
-};
-
-const RoleRights kRoleRights[] = {
-    {u"Timesheet", {u"TimesheetMenu"}},
-    {u"Reports", {u"ReportMenu"}},
-    {u"Expenses", {u"ExpenseMenu"}},
-    // Sees what the people under them submit, approves or rejects it, and reports on it.
-    {u"Supervisor",
-     {u"ApprovalMenu", u"ReportMenu", u"ApproveTimesheetTask", u"ApproveTimesheetTimeOff",
-      u"ApproveExpense"}},
-    // Sets up the projects they lead with their tasks and teams, approves and edits the lines
-    // charged to them, and reports on them.
-    {u"Project Leader",
-     {u"ProjectMenu", u"ApprovalMenu", u"ReportMenu", u"ProjectLeader", u"AddProjects",
-      u"EditProjectInformation", u"EditProjectTasks", u"EditProjectAssignments",
-      u"EditProjectRates", u"EditProjectExpenses", u"EditProjectRoles", u"ApproveTimesheetTask",
-      u"ApproverEditTimesheetTask", u"ApprovalTaskProgress", u"ApproveExpense"}},
-};
 
 // The destination's row the condition selects, or a refusal that names what a new company
 // should have held; nothing has been written when it is thrown.
@@ -73,22 +47,9 @@ int32_t VMigrator23::RoleId(const char16_t* name) {
     role.GetField(u"Disabled").SetBit(0);
     added.Insert(1);
     const int32_t id = added.GetRow(0).GetField(u"Id").ValueInt();
-    for (const RoleRights& rights : kRoleRights) {
-        if (std::u16string_view(rights.role) != name)
-            continue;
-        for (const char16_t* action : rights.actions) {
-            VSQLRowSet actions(&Destination(), u"Action");
-            const VSQLQuery byName = WhereEqual(u"Name", TextValue(action));
-            actions.Select(&byName, nullptr, 0, 1);
-            if (actions.GetRowCount() == 0)
-                continue;
-            VSQLRowSet permissions(&Destination(), u"RolePermission");
-            Row& permission = *permissions.AddRow();
-            permission.GetField(u"RoleId").SetValue(id);
-            permission.GetField(u"ActionId").SetValue(actions.GetRow(0).GetField(u"Id").ValueInt());
-            permissions.Insert(0);
-        }
-    }
+    // A new company seeds only its administrator and employee roles.
+    if (const VOldRoleRights* rights = FindOldRoleRights(String(name)))
+        GrantActionsByName(Destination(), id, rights->actions);
     return id;
 }
 

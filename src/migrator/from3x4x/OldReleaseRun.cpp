@@ -5,7 +5,9 @@
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLDatum.h"
+#include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
+#include "migrator/engine/OldRoleRights.h"
 #include "migrator/engine/VMigrationConnection.h"
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
@@ -109,6 +111,9 @@ void VOldReleaseMigrator::PrepareRun(const VCopyStep* steps, size_t count) {
     FitSourceColumns(steps, count);
     std::fputs("Preparing database for Migration...          \n", stdout);
     KeepDefaultPaths();
+    m_administratorRights = ActionNamesOfRole(Destination(), u"Administrator");
+    m_grants.clear();
+    m_unmappedGrants = m_mergedGrants = 0;
     ClearSeededTables();
     SetUpUnitRoots();
     std::fputs("Transfering Data...          \n", stdout);
@@ -163,6 +168,36 @@ void VOldReleaseMigrator::FillDefaultPaths(Row& row) {
         const int index = row.FindFieldIndex(column.c_str());
         if (index != -1 && row.GetFieldAt(index).IsNull())
             row.GetFieldAt(index).Assign(value);
+    }
+}
+
+void VOldReleaseMigrator::GiveOldRolesTodaysRights() {
+    if (m_unmappedGrants > 0) {
+        if (m_log)
+            m_log->Printf("RolePermission: %d grants were not migrated: their action is none "
+                          "this server has or the source names.",
+                          m_unmappedGrants);
+        m_error_flag = 1;
+    }
+    if (m_mergedGrants > 0 && m_log)
+        m_log->Printf("RolePermission: %d grants of the same role were merged: their actions "
+                      "are one action here.",
+                      m_mergedGrants);
+    VSQLRowSet roles(&Destination(), u"Role");
+    roles.Select(nullptr, nullptr, 0, -1);
+    for (int i = 0; i < roles.GetRowCount(); ++i) {
+        const String name = roles.GetRow(i).GetField(u"Name").Format();
+        const VOldRoleRights* rights = FindOldRoleRights(name);
+        if (rights == nullptr)
+            continue;
+        const int32_t role = roles.GetRow(i).GetField(u"Id").ValueInt();
+        const int given = rights->administrator
+                              ? GrantActionsByName(Destination(), role, m_administratorRights)
+                              : GrantActionsByName(Destination(), role, rights->actions);
+        if (given > 0 && m_log)
+            m_log->Printf("Role %s: given %d rights of this server that the role of the old "
+                          "release's name holds.",
+                          name, given);
     }
 }
 

@@ -116,6 +116,26 @@ int VOldReleaseMigrator::MapReferencesOrSkip(const Row& source, VSQLRowSet& dest
                        [](const String&, VSQLDatum&) { return Miss::Drop; });
 }
 
+int VOldReleaseMigrator::MapPermissionRow(const Row& source, VSQLRowSet& destination,
+                                          VStringIntMap& columns) {
+    // An old release's action number means nothing here but through the action map.
+    const VSQLDatum& action = source.GetField(u"ActionId");
+    if (action.IsNull() || IdMap(u"Action").FindId(action.Value()) == nullptr) {
+        ++m_unmappedGrants;
+        return 1;
+    }
+    ColumnRules rules;
+    rules.zeroRule = false;
+    Row row = ConvertStrictly(source, destination, columns, rules);
+    const std::pair grant{row.GetField(u"RoleId").ValueInt(), row.GetField(u"ActionId").ValueInt()};
+    if (!m_grants.insert(grant).second) {
+        ++m_mergedGrants;
+        return 1;
+    }
+    destination.AddRowObject(std::move(row));
+    return 1;
+}
+
 int VOldReleaseMigrator::MapHistoryRow(const Row& source, VSQLRowSet& destination,
                                        VStringIntMap& columns) {
     ColumnRules rules;

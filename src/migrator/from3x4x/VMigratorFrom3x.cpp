@@ -49,7 +49,7 @@ const VCopyStep kSteps[] = {
     {24, u"Migrating System Information", StepIf::SourceHas, u"SystemInformation", StepCopy::Bulk, &M::MapReferences, u"SystemInformation", nullptr, u"RootUserId=UserInfo,DefaultLocationId=Location,BaseCurrencyId=CurrencyInfo,NoTaskRateId=TaskRate,NoPayrollRateId=PayrollRate"},
     {25, u"Migrating Roles", StepIf::Always, nullptr, StepCopy::Keyed, &M::MapReferences, u"Role", u"Role", nullptr},
     {26, u"Migrating User Roles", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"UserRole", nullptr, u"UserId=UserInfo,RoleId=Role"},
-    {27, u"Migrating Role Permissions", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"RolePermission", nullptr, u"RoleId=Role"},
+    {27, u"Migrating Role Permissions", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapPermissionRow, u"RolePermission", nullptr, u"RoleId=Role,ActionId=Action"},
     {28, u"Migrating User Permissions", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"UserPermission", nullptr, u"UserId=UserInfo"},
     {29, u"Migrating Units", StepIf::Always, nullptr, StepCopy::UnitPasses, &M::MapUnitRow, u"Unit", u"Unit", u"RootId=Unit,ParentId=Unit,UnitHeadId=UserInfo"},
     {30, u"Migrating User Units", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"UserUnit", nullptr, u"UserId=UserInfo,UnitId=Unit"},
@@ -287,6 +287,13 @@ void VMigratorFrom3x::Run() {
     PrepareRun(kSteps, sizeof kSteps / sizeof kSteps[0]);
     RunSteps(kSteps, sizeof kSteps / sizeof kSteps[0]);
     EndRun();
+}
+
+void VMigratorFrom3x::AfterStep(int number) {
+    // 3.x has no action table: its grants' numbers have no names, and its roles get today's
+    // rights by their names instead.
+    if (number == 27)
+        GiveOldRolesTodaysRights();
 }
 
 void VMigratorFrom3x::FillColumns(const VCopyStep& step, VStringIntMap& columns) {

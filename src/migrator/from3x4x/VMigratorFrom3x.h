@@ -15,6 +15,7 @@ public:
 
 private:
     void RunSpecial(const VCopyStep& step, VStringIntMap& columns) override;
+    void AfterStep(int number) override;
     void FillColumns(const VCopyStep& step, VStringIntMap& columns) override;
     // The user hierarchy table's name on one side: its 3.x schemas spell it two ways.
     static const char16_t* HierarchyTable(ISQLDatabase& database);

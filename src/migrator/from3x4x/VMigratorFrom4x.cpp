@@ -14,7 +14,12 @@
 #include "migrator/full/VMigratorFrom5x.h"
 #include "migrator/steps/DashboardSeed.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
 
 using Vantrel::String;
 
@@ -56,7 +61,7 @@ const VCopyStep kSteps[] = {
     {27, u"Migrating System Information", StepIf::SourceHas, u"SystemInformation", StepCopy::Bulk, &M::MapSystemInformationRow, u"SystemInformation", nullptr, u"RootUserId=UserInfo?,DefaultLocationId=Location?,BaseCurrencyId=CurrencyInfo?,DftTSApprPathId=ApprovalPath?,DftEXPApprPathId=ApprovalPath?"},
     {28, u"Migrating Roles", StepIf::Always, nullptr, StepCopy::Keyed, &M::MapReferences, u"Role", u"Role", nullptr},
     {29, u"Migrating User Roles", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"UserRole", nullptr, u"UserId=UserInfo,RoleId=Role"},
-    {30, u"Migrating Role Permissions", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"RolePermission", nullptr, u"RoleId=Role"},
+    {30, u"Migrating Role Permissions", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapPermissionRow, u"RolePermission", nullptr, u"RoleId=Role,ActionId=Action"},
     {31, u"Migrating User Permissions", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"UserPermission", nullptr, u"UserId=UserInfo"},
     {32, u"Migrating Units", StepIf::Always, nullptr, StepCopy::UnitPasses, &M::MapUnitRow, u"Unit", u"Unit", u"RootId=Unit,ParentId=Unit,UnitHeadId=UserInfo"},
     {33, u"Migrating User Units", StepIf::Always, nullptr, StepCopy::Bulk, &M::MapReferences, u"UserUnit", nullptr, u"UserId=UserInfo,UnitId=Unit"},
@@ -370,6 +375,8 @@ void VMigratorFrom4x::BeforeStep(int number) {
 }
 
 void VMigratorFrom4x::AfterStep(int number) {
+    if (number == 30)
+        GiveOldRolesTodaysRights();
     if (number != 119 && number != 124)
         return;
     VIdMap& map = IdMap(number == 119 ? u"UserInfo" : u"Role");
@@ -434,21 +441,103 @@ void VMigratorFrom4x::MergeActions() {
                 if (withOptional)
                     for (const char16_t* column : optional)
                         take(column);
-                // The action keeps its number.
+                // The action type keeps its number.
                 destination.Insert(added, 0, 1);
             }
             auto next = std::make_unique<VSQLRowSet>(&Source(), table);
             next->SelectNext(*page, 256);
             page = std::move(next);
         }
-        // The source's actions that the new company has already are merged into its own.
+        // The source's action types that the new company has already are merged into its own.
         if (m_log)
             m_log->Printf("%s: %d records read", String(table), read);
         ReportStoredText(table, text);
     };
     merge(u"ActionType", {u"Name", u"Description", u"Picture"}, {u"ToolTip"}, u"ToolTip");
-    merge(u"Action", {u"ActionTypeId", u"Name", u"Description"},
-          {u"ParentId", u"SortOrder", u"ToolTip", u"TableItem"}, u"ParentId");
+    MergeActionsByName();
+}
+
+void VMigratorFrom4x::MergeActionsByName() {
+    ISQLDatabase& destination = Destination();
+    // This server knows its actions by name and numbers them its own way: a source action is
+    // the destination's of the same name, and one the destination lacks is added, under its
+    // own number unless another action holds that. The map leads the grants to them.
+    auto key = [](const String& name) { return std::u16string(name.ToLower().GetText()); };
+    std::map<std::u16string, int32_t> byName;
+    std::set<int32_t> taken;
+    int32_t highest = 0;
+    {
+        VSQLRowSet ours(&destination, u"Action");
+        ours.Select(nullptr, nullptr, 0, -1);
+        for (int i = 0; i < ours.GetRowCount(); ++i) {
+            const int32_t id = ours.GetRow(i).GetField(u"Id").ValueInt();
+            byName.emplace(key(ours.GetRow(i).GetField(u"Name").Format()), id);
+            taken.insert(id);
+            highest = std::max(highest, id);
+        }
+    }
+    const bool withOptional = SourceHasColumn(u"Action", u"ParentId");
+    VIdMap& map = IdMap(u"Action");
+    auto page = std::make_unique<VSQLRowSet>(&Source(), u"Action");
+    page->Select(nullptr, nullptr, 0, 256);
+    VSourceTextRepair text(Source(), *page->GetTable());
+    int read = 0;
+    int added = 0;
+    int renumbered = 0;
+    while (page->GetRowCount() > 0) {
+        ApplyStoredText(text, *page);
+        read += page->GetRowCount();
+        for (int i = 0; i < page->GetRowCount(); ++i) {
+            const Row& from = page->GetRow(i);
+            const String name = from.GetField(u"Name").Format();
+            const uint32_t sourceId = from.GetField(u"Id").Value();
+            int32_t id = 0;
+            if (const auto found = byName.find(key(name)); found != byName.end()) {
+                id = found->second;
+            } else {
+                id = static_cast<int32_t>(sourceId);
+                if (taken.count(id) > 0) {
+                    id = highest + 1;
+                    ++renumbered;
+                    if (m_log)
+                        m_log->Printf("Action %s: its number %d is another action's here; it "
+                                      "was added as %d.",
+                                      name, static_cast<int>(sourceId), id);
+                }
+                VSQLRowSet inserted(&destination, u"Action");
+                Row& to = *inserted.AddRow();
+                to.GetField(u"Id").SetValue(id);
+                auto take = [&](const char16_t* column) {
+                    if (to.FindFieldIndex(column) != -1 && from.FindFieldIndex(column) != -1)
+                        to.GetField(column) = from.GetField(column);
+                };
+                for (const char16_t* column : {u"ActionTypeId", u"Name", u"Description"})
+                    take(column);
+                if (withOptional)
+                    for (const char16_t* column :
+                         {u"ParentId", u"SortOrder", u"ToolTip", u"TableItem"})
+                        take(column);
+                destination.Insert(inserted, 0, 1);
+                byName.emplace(key(name), id);
+                taken.insert(id);
+                highest = std::max(highest, id);
+                ++added;
+            }
+            auto* item = new VIdMapItem{sourceId, id};
+            if (!map.Insert(item))
+                delete item;
+        }
+        auto next = std::make_unique<VSQLRowSet>(&Source(), u"Action");
+        next->SelectNext(*page, 256);
+        page = std::move(next);
+    }
+    if (m_log) {
+        m_log->Printf("%s: %d records read", String(u"Action"), read);
+        m_log->Printf("Action: %d were the actions of their names here, %d were added (%d of "
+                      "them under a new number).",
+                      read - added, added, renumbered);
+    }
+    ReportStoredText(u"Action", text);
 }
 
 void VMigratorFrom4x::CopyDashboardObjects() {

@@ -15,6 +15,7 @@ public:
 
     // Adds the source's action types and actions that the destination lacks.
     void MergeActions();
+    void MergeActionsByName();
     // Lays the source's dashboard objects over the destination's, position by position.
     void CopyDashboardObjects();
     // Whether the source holds export status rows: time entries then keep their new keys.

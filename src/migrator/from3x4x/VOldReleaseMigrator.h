@@ -12,7 +12,9 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ISQLDatabase;
@@ -71,12 +73,18 @@ public:
     int MapUnitRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     int MapUserHierarchyRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     int MapSystemInformationRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
+    // A role's grant of an action, through the action map: a grant of an action with no
+    // counterpart here is left out and counted, and a second grant of one action is merged.
+    int MapPermissionRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
     // A waiting approval request as the request of its approver on a one-step supervisor path.
     int MapWaitingApprovalRow(const Row& source, VSQLRowSet& destination, VStringIntMap& columns);
 
     // The destination's root units, and the source's roots mapped onto them.
     void SetUpUnitRoots();
     void UpdateSystemPreferences();
+    // After the grants are copied: the roles named as the old releases named theirs get
+    // today's rights for that name; the grants left out are logged with their count.
+    void GiveOldRolesTodaysRights();
     void CopyEmailNotifyTemplates();
     // Empties the destination tables that a new database fills with defaults.
     void ClearSeededTables();
@@ -174,6 +182,12 @@ protected:
     // Column name to the new company's default path, for a source without approval paths.
     std::map<std::u16string, VSQLDatum> m_defaultPaths;
     VStringIntMap m_employeeTypeNames;
+    // The rights of the new company's administrator, read before its roles are cleared.
+    std::vector<Vantrel::String> m_administratorRights;
+    // The role and action of each grant copied, and the grants left out or merged.
+    std::set<std::pair<int32_t, int32_t>> m_grants;
+    int m_unmappedGrants = 0;
+    int m_mergedGrants = 0;
     VStringIntMap m_taskNames;
 
 private:
