@@ -39,8 +39,17 @@ INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, BaseCur
   DefaultLanguageId, DefaultThemeId, BuildNumber, NonBillableTaskRateId) VALUES
   (601, '1899-12-31 00:00:00', '2100-01-01 00:00:00', 501, '$', 1, 2, 3, 1, 7,
   '(3.3) 3.3.0.7', 0);
-INSERT INTO Role (Id, Name, Description, Disabled) VALUES (701, 'Approvers', '', 0);
-INSERT INTO UserRole (UserId, RoleId) VALUES (603, 701);
+-- The roles the release shipped, and one of the company's own. Their grants name the
+-- release's action numbers.
+INSERT INTO Role (Id, Name, Description, Disabled) VALUES (701, 'Approvers', '', 0),
+  (702, 'Administrator', 'Administration Group', 0),
+  (703, 'Supervisor', 'Supervisors Group', 0),
+  (704, 'Timesheet', 'Group can enter time', 0),
+  (705, 'Expenses', 'Group can enter expenses', 0);
+INSERT INTO UserRole (UserId, RoleId) VALUES (601, 702), (602, 704), (602, 705), (603, 701),
+  (603, 703), (603, 704), (604, 704);
+INSERT INTO RolePermission (RoleId, ActionId) VALUES (702, 6), (702, 26), (702, 27),
+  (702, 28), (703, 6), (703, 17), (704, 25), (705, 23), (701, 17);
 INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, UnitHeadId, Disabled,
   DisabledSetting) VALUES (801, 801, NULL, 1, 'Departments', NULL, 0, 0),
   (802, 802, NULL, 0, 'Clients', NULL, 0, 0), (803, 801, 801, 1, 'Sales', 603, 0, 0),

@@ -61,8 +61,35 @@ INSERT INTO SystemInformation (RootUserId, SystemMinDate, SystemMaxDate, BaseCur
   DefaultLanguageId, DefaultThemeId, BuildNumber, NonBillableTaskRateId, DefaultLocationId)
   VALUES (601, '1899-12-31 00:00:00', '2100-01-01 00:00:00', 501, '$', 1401, 1402, 0, 1, 7,
   '4.9.1.0', 0, 552);
-INSERT INTO Role (Id, Name, Description, Disabled) VALUES (701, 'Approvers', '', 0);
-INSERT INTO UserRole (UserId, RoleId) VALUES (603, 701);
+-- The release's actions that its roles are granted, at its own numbers, and one this
+-- server does not know.
+INSERT INTO ActionType (Id, Name, Description, Label, ToolTip, SortOrder) VALUES
+  (1, 'Menus', 'Main menus', 'Menus', '', '1'),
+  (5, 'Approvals', 'Approval rights', 'Approvals', '', '5');
+INSERT INTO Action (Id, ActionTypeId, Name, Description, ParentId, SortOrder, ToolTip) VALUES
+  (1013, 1, 'TimesheetMenu', 'Timesheets', 0, '13', ''),
+  (1014, 1, 'ExpenseMenu', 'Expenses', 0, '14', ''),
+  (1015, 1, 'ApprovalMenu', 'Approvals', 0, '15', ''),
+  (1016, 1, 'ReportMenu', 'Reports', 0, '16', ''),
+  (1017, 1, 'AdminMenu', 'Administration', 0, '17', ''),
+  (1018, 1, 'ConfigMenu', 'Configuration', 0, '18', ''),
+  (1019, 1, 'ProjectMenu', 'Projects', 0, '19', ''),
+  (1020, 5, 'ApproveTimesheetTask', 'Approve timesheet tasks', 0, '20', ''),
+  (1021, 5, 'ApproveExpense', 'Approve expenses', 0, '21', ''),
+  (1022, 1, 'PayrollMenu', 'Payroll', 0, '22', '');
+-- The roles the release shipped, and one of the company's own.
+INSERT INTO Role (Id, Name, Description, Disabled) VALUES (701, 'Approvers', '', 0),
+  (702, 'Administrator', 'Has all permissions by default.', 0),
+  (703, 'Supervisor', 'Approves the sheets of the people under them.', 0),
+  (704, 'Timesheet', 'General role for the ability to enter time on a timesheet.', 0),
+  (705, 'Expenses', 'General role for the ability to submit expenses.', 0);
+INSERT INTO UserRole (UserId, RoleId) VALUES (601, 702), (602, 704), (602, 705), (603, 701),
+  (603, 703), (603, 704), (604, 704);
+-- The last grant names an action the release does not list.
+INSERT INTO RolePermission (RoleId, ActionId) VALUES (702, 1013), (702, 1014), (702, 1015),
+  (702, 1016), (702, 1017), (702, 1018), (702, 1019), (702, 1020), (702, 1021), (702, 1022),
+  (703, 1015), (703, 1016), (703, 1020), (703, 1021), (704, 1013), (705, 1014), (701, 1015),
+  (701, 1020), (701, 1099);
 INSERT INTO UserPermission (UserId) VALUES (602);
 INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, UnitHeadId, Disabled,
   DisabledSetting) VALUES (801, 801, NULL, 1, 'Departments', NULL, 0, 0),
