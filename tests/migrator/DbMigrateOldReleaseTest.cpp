@@ -1016,6 +1016,93 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesACompanyOfEachReleaseAccountingForEvery
     }
 }
 
+// The action names each role holds, and the rights a new company's administrator holds.
+std::vector<std::string> RightsOf(TestDatabase& database, const std::string& role) {
+    return database.Kept().Rows(u"SELECT a.Name FROM RolePermission p JOIN Role r ON r.Id = "
+                                u"p.RoleId JOIN Action a ON a.Id = p.ActionId WHERE r.Name = '" +
+                                TestDatabase::Wide(role) + u"' ORDER BY a.Name");
+}
+
+TEST_P(DbMigrateOldReleaseEntry, RolesHoldTheirRightsByActionNameNotByTheOldNumbers) {
+    TestDatabase fresh(GetParam(), NewCompany(GetParam()));
+    const std::vector<std::string> administrator = RightsOf(fresh, "Administrator");
+    ASSERT_GT(administrator.size(), 20u);
+    struct Release {
+        const char* name;
+        const char* tables;
+        const char* company;
+        int version;
+        const char* leftOut; // the log line of the grants that named no action
+    };
+    const Release releases[] = {
+        {"4.5", "Release45Tables.sql", "Release45Company.sql", 15,
+         "RolePermission: 1 grants were not migrated"},
+        {"4.9", "Release49Tables.sql", "Release49Company.sql", 17,
+         "RolePermission: 1 grants were not migrated"},
+        // 3.x kept no names for its numbers: none of its nine grants can be carried.
+        {"3.3", "Release33Tables.sql", "Release33Company.sql", 11,
+         "RolePermission: 9 grants were not migrated"},
+    };
+    for (const Release& release : releases) {
+        SCOPED_TRACE(release.name);
+        const bool family4x = release.version >= 12;
+        // A second spelling of one of the release's actions, granted to the company's own role.
+        const char* twin = family4x ? "INSERT INTO Action (Id, ActionTypeId, Name, Description, "
+                                      "ParentId, SortOrder, ToolTip) VALUES (1030, 1, "
+                                      "'expensemenu', 'Expenses', 0, '30', '');\n"
+                                      "INSERT INTO RolePermission (RoleId, ActionId) VALUES "
+                                      "(701, 1030), (705, 1030);\n"
+                                    : "";
+        TestDatabase source(Product::SQLite,
+                            {OldSource(release.tables), OldSource(release.company), twin});
+        TestDatabase destination(GetParam());
+        const size_t before = log.Text().size();
+        Run(source, destination, release.version);
+        const std::string logged = log.Text().substr(before);
+        CleanUp();
+        EXPECT_NE(logged.find(release.leftOut), std::string::npos) << logged;
+
+        // The roles of the release's names hold today's rights of those names, whatever
+        // numbers they were granted; the company's own role holds what its grants name.
+        EXPECT_EQ(RightsOf(destination, "Timesheet"), std::vector<std::string>{"TimesheetMenu"});
+        EXPECT_EQ(RightsOf(destination, "Expenses"), std::vector<std::string>{"ExpenseMenu"});
+        EXPECT_EQ(
+            RightsOf(destination, "Supervisor"),
+            (std::vector<std::string>{"ApprovalMenu", "ApproveExpense", "ApproveTimesheetTask",
+                                      "ApproveTimesheetTimeOff", "ReportMenu"}));
+        EXPECT_EQ(RightsOf(destination, "Approvers"),
+                  family4x ? (std::vector<std::string>{"ApprovalMenu", "ApproveTimesheetTask",
+                                                       "ExpenseMenu"})
+                           : std::vector<std::string>{});
+        const std::vector<std::string> admin = RightsOf(destination, "Administrator");
+        for (const std::string& right : administrator)
+            EXPECT_NE(std::find(admin.begin(), admin.end(), right), admin.end()) << right;
+        // The numbers the grants used belong to other rights here, which no role but the
+        // administrator holds (and it not the classic timesheet).
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM RolePermission p JOIN Action a ON "
+                                      u"a.Id = p.ActionId JOIN Role r ON r.Id = p.RoleId WHERE "
+                                      u"a.Name = 'ClassicTimesheet' OR (r.Name <> 'Administrator' "
+                                      u"AND a.Name IN ('ApproverEditTimesheetTask', "
+                                      u"'ApproverViewAllTimesheetTimeOff'))"),
+                  0);
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM RolePermission p LEFT JOIN Action a "
+                                      u"ON a.Id = p.ActionId WHERE a.Id IS NULL"),
+                  0);
+        // One action of each name; the unknown one is added beside ours, not over one of them.
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Action GROUP BY LOWER(Name) "
+                                      u"ORDER BY COUNT(*) DESC LIMIT 1"),
+                  1);
+        EXPECT_EQ(destination.Kept().Rows(u"SELECT Name FROM Action WHERE Id IN (1013, 1022) "
+                                          u"ORDER BY Id"),
+                  (std::vector<std::string>{"ClassicTimesheet", "ApproverEditExpense"}));
+        if (family4x) {
+            EXPECT_GT(Number(destination, u"SELECT Id FROM Action WHERE Name = 'PayrollMenu'"),
+                      2029);
+            EXPECT_NE(std::find(admin.begin(), admin.end(), "PayrollMenu"), admin.end());
+        }
+    }
+}
+
 TEST_P(DbMigrateOldReleaseEntry, TheCommandLineToolMigratesA4xCompany) {
     TestDatabase source(Product::SQLite,
                         {OldSource("Release49Tables.sql"), kPeople, kRows, kDistinctNames});
