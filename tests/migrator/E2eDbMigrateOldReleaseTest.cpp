@@ -159,6 +159,62 @@ TEST_P(E2eDbMigrateOldRelease, People2xOfEveryUserTypeSignInAndSeeTheirSheets) {
     EXPECT_EQ(program->Stop(), 0);
 }
 
+TEST_P(E2eDbMigrateOldRelease, People3xAnd4xSignInWithTheirRolesAndSeeTheirSheets) {
+    // Each company's people hold the roles their release shipped; zoe's password is not ASCII.
+    struct Release {
+        const char* tables;
+        const char* company;
+        const char* approved; // ann's approved week: its time, and in 4.x a day off
+    };
+    const Release releases[] = {{"Release33Tables.sql", "Release33Company.sql", "Approved 7.50"},
+                                {"Release45Tables.sql", "Release45Company.sql", "Approved 15.50"},
+                                {"Release49Tables.sql", "Release49Company.sql", "Approved 15.50"}};
+    for (const Release& release : releases) {
+        SCOPED_TRACE(release.company);
+        std::error_code ignored;
+        fs::remove(home / "company.db", ignored);
+        const int status = Migrate(ReadSource(release.tables) + ReadSource(release.company));
+        // The run changed rows (renamed names, grants left out) and says so with status 1.
+        ASSERT_EQ(status, 1) << MigrateOutput();
+        ASSERT_TRUE(Serve()) << ServerOutput();
+
+        struct Person {
+            const char* login;
+            const char* password; // as the form sends it
+        };
+        for (const Person& person : {Person{"root", "rootpw"}, Person{"ann", "secret1"},
+                                     Person{"bob", "secret2"}, Person{"zoe", "p%C3%A4ssword"}}) {
+            SCOPED_TRACE(person.login);
+            Browser browser(port);
+            EXPECT_TRUE(SignIn(browser, person.login, person.password)) << browser.Bodies();
+            EXPECT_EQ(browser.Bodies().find("This account has no permissions"), std::string::npos);
+        }
+        // Ann's weeks with their states and hours, zoe's open week with hers.
+        Browser ann(port);
+        ASSERT_TRUE(SignIn(ann, "ann", "secret1"));
+        const std::string list = ann.Get("/zq.exe?nextpage=timesheets/list").body;
+        EXPECT_EQ(RowOf(list, "March 2, 2026 - March 8, 2026"), release.approved) << list;
+        EXPECT_EQ(RowOf(list, "March 9, 2026 - March 15, 2026"), "Waiting for approval 4.00")
+            << list;
+        Browser zoe(port);
+        ASSERT_TRUE(SignIn(zoe, "zoe", "p%C3%A4ssword"));
+        const std::string hers = zoe.Get("/zq.exe?nextpage=timesheets/list").body;
+        EXPECT_EQ(RowOf(hers, "March 9, 2026 - March 15, 2026"), "Open 2.25") << hers;
+        EXPECT_EQ(RowOf(hers, "March 2, 2026 - March 8, 2026"), "(no row)") << hers;
+        // Her supervisor finds ann's waiting week among his approvals.
+        Browser bob(port);
+        ASSERT_TRUE(SignIn(bob, "bob", "secret2"));
+        const Response approvals = bob.Get("/zq.exe?nextpage=timesheets/approvals");
+        EXPECT_NE(approvals.status.find(" 200 "), std::string::npos) << approvals.status;
+        const size_t waiting = approvals.body.find("March 9, 2026 - March 15, 2026</a>");
+        EXPECT_NE(waiting, std::string::npos) << approvals.body;
+        EXPECT_NE(approvals.body.rfind("Lee", waiting), std::string::npos) << approvals.body;
+        EXPECT_EQ(program->Stop(), 0);
+        program.reset();
+        destination.reset();
+    }
+}
+
 TEST_P(E2eDbMigrateOldRelease, TheServerRefusesWhatAFailed2xRunLeftAndARerunCompletesIt) {
     // A task of a project the company lacks stops the run after its people and projects.
     const std::string company = ReadSource("Release21Company.sql");
