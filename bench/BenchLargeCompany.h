@@ -8,7 +8,9 @@
 // Making it takes a minute, so it is kept between runs: a SQLite file under the temporary
 // folder, a database on the PostgreSQL server, both named after a hash of the scripts that made
 // them (a changed schema or generator makes a new one). Each benchmark works on a copy of its
-// own, so a run that writes leaves the kept one as it was.
+// own, so a run that writes leaves the kept one as it was. A new kept company removes those of
+// other scripts, unless ZQ_BENCH_KEEP_OLD_COMPANIES=1 (builds of several branches measuring on
+// one machine at once).
 #pragma once
 
 #include "DirectOdbc.h"
@@ -16,6 +18,8 @@
 #include "data/catalogue/TableCatalogue.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -237,7 +241,8 @@ public:
                 // A company of other scripts is of no more use.
                 for (const auto& entry :
                      std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-                    if (entry.path().filename().string().rfind("zq_large_company_", 0) == 0)
+                    if (!KeepsOldCompanies() &&
+                        entry.path().filename().string().rfind("zq_large_company_", 0) == 0)
                         std::filesystem::remove(entry.path());
                 const auto making = kept.string() + ".making." + unique;
                 std::filesystem::remove(making);
@@ -258,7 +263,8 @@ public:
                 for (const std::string& old :
                      Large::Column(server, "SELECT datname FROM pg_database WHERE datname LIKE "
                                            "'zq\\_large\\_company\\_%'"))
-                    server.Exec(Wide("DROP DATABASE IF EXISTS " + old + " WITH (FORCE)"));
+                    if (!KeepsOldCompanies())
+                        server.Exec(Wide("DROP DATABASE IF EXISTS " + old + " WITH (FORCE)"));
                 const std::string making = "zq_large_making_" + unique;
                 server.Exec(Wide("DROP DATABASE IF EXISTS " + making));
                 server.Exec(Wide("CREATE DATABASE " + making));
@@ -287,6 +293,10 @@ public:
     std::u16string connection;
 
 private:
+    static bool KeepsOldCompanies() {
+        const char* keep = std::getenv("ZQ_BENCH_KEEP_OLD_COMPANIES");
+        return keep != nullptr && std::strcmp(keep, "1") == 0;
+    }
     static void Make(const std::u16string& target, const std::string& schema,
                      const std::string& rows) {
         DirectOdbc admin(target);

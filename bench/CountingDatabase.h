@@ -23,6 +23,12 @@ public:
         ++statements;
         return m_inner->CreateManualFetch(rows, condition, order);
     }
+    VSQLManualFetch* CreateDerivedFetch(RowSet& rows, const DerivedTable& from,
+                                        const VSQLQuery* condition,
+                                        const VSQLSortOrder* order) override {
+        ++statements;
+        return m_inner->CreateDerivedFetch(rows, from, condition, order);
+    }
     VSQLSelectState& SelectManual(RowSet& rows, const Vantrel::String& text, int skip, int count,
                                   std::span<const int> types) override {
         ++statements;

@@ -26,6 +26,11 @@ int SingleKeyColumn(const ISQLRowDefinition& definition, const char16_t* method)
     return key;
 }
 
+VSQLManualFetch* ISQLDatabase::CreateDerivedFetch(RowSet&, const DerivedTable&, const VSQLQuery*,
+                                                  const VSQLSortOrder*) {
+    return nullptr;
+}
+
 void ISQLDatabase::SelectTogether(std::span<const TogetherSelect> selects) {
     for (const TogetherSelect& select : selects)
         Select(*select.rows, select.condition, select.order, 0, -1);

@@ -11,6 +11,7 @@
 #include "base/StringT.h"
 
 #include <span>
+#include <vector>
 
 class IDatabaseApplication;
 class IDatabaseContext;
@@ -18,6 +19,7 @@ class ISQLCatalog;
 class ISQLRowDefinition;
 class Row;
 class RowSet;
+class VSQLDatum;
 class VSQLDialect;
 class VSQLManualFetch;
 class VSQLQuery;
@@ -35,6 +37,19 @@ public:
     // A new manual fetch bound to this database, its select already open.
     virtual VSQLManualFetch* CreateManualFetch(RowSet& rows, const VSQLQuery* condition,
                                                const VSQLSortOrder* order) = 0;
+    // The rows of a SELECT that stands for the row set's table: its result has the table's
+    // columns (those the row set reads, under their names), "?" markers stand for the values in
+    // order (pointers the caller keeps alive until the fetch is closed). The condition, field
+    // list, grouping and order apply to it as they would to the table.
+    struct DerivedTable {
+        Vantrel::String select;
+        std::vector<const VSQLDatum*> values;
+    };
+    // A new manual fetch over the derived table, its select open; null where the database
+    // reads no derived table (the caller then reads the table itself).
+    virtual VSQLManualFetch* CreateDerivedFetch(RowSet& rows, const DerivedTable& from,
+                                                const VSQLQuery* condition,
+                                                const VSQLSortOrder* order);
     // Runs the text and reads its result columns into the row set, typed by the type codes
     // (none: VARCHAR); returns the row set's select state.
     virtual VSQLSelectState& SelectManual(RowSet& rows, const Vantrel::String& text, int skip,

@@ -150,12 +150,14 @@ protected:
     std::map<std::string, std::string> AllSums(const std::string& view, const std::string& date,
                                                const std::vector<std::string>& groups,
                                                const std::vector<std::string>& columns,
-                                               const std::string& where = "") {
+                                               const std::string& where = "",
+                                               const std::string& from = "2026-11-01",
+                                               const std::string& to = "2026-12-01") {
         std::map<std::string, std::string> all;
         for (size_t level = 0; level <= groups.size(); ++level) {
             const std::vector<std::string> these(groups.begin(),
                                                  groups.begin() + static_cast<long>(level));
-            for (const auto& [key, value] : Sums(view, date, these, columns, where))
+            for (const auto& [key, value] : Sums(view, date, these, columns, where, from, to))
                 all[key] = value;
         }
         return all;
@@ -232,6 +234,55 @@ TEST_P(ReportFigures, EveryTotalIsTheDatabasesOwnSum) {
     // Net and tax beside the amount: 38.10 and 3.05 make 41.15.
     EXPECT_EQ(lines.count("412.80|0.00|412.80"), static_cast<size_t>(kPeople));
     EXPECT_EQ(lines.count("38.10|3.05|41.15"), static_cast<size_t>(kPeople));
+}
+
+// A range that starts or ends inside a week counts exactly its own days of a sheet line that
+// has entries on both sides of it: every total is the database's own sum over those days, and
+// the grand total is the entries' own.
+TEST_P(ReportFigures, ARangeThatCutsAWeekCountsOnlyItsOwnDays) {
+    if (IsSkipped())
+        return;
+    const std::vector<std::string> hours = {"billable_hours", "non_billable_hours", "hours"};
+    const struct {
+        const char16_t* start;
+        const char16_t* end;
+        std::string from; // the first day
+        std::string to;   // the day after the last
+    } ranges[] = {
+        // Wednesday to Wednesday: two weeks cut, one whole week between.
+        {u"DMY:04/11/2026", u"DMY:18/11/2026", "2026-11-04", "2026-11-19"},
+        // A sheet's first day alone, and its last working day with the next sheet's first.
+        {u"DMY:02/11/2026", u"DMY:02/11/2026", "2026-11-02", "2026-11-03"},
+        {u"DMY:06/11/2026", u"DMY:09/11/2026", "2026-11-06", "2026-11-10"},
+        // The last sheet runs into December.
+        {u"DMY:30/11/2026", u"DMY:30/11/2026", "2026-11-30", "2026-12-01"},
+    };
+    const bool sqlite = company->GetProduct() == Product::SQLite;
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(range.from + " to " + range.to);
+        const std::string entries =
+            company->Kept()
+                .Rows(Wide("SELECT " +
+                           std::string(sqlite ? "printf('%.2f', SUM(Duration))"
+                                              : "CAST(ROUND(SUM(Duration), 2) AS VARCHAR)") +
+                           " FROM TimesheetEntry WHERE EntryDate >= '" + range.from +
+                           "' AND EntryDate < '" + range.to + "'"))
+                .at(0);
+        for (const auto& [report, groups] :
+             {std::pair{u"R_1101", std::vector<std::string>{"projectname", "username"}},
+              std::pair{u"R_1102", std::vector<std::string>{"username", "projectname"}}}) {
+            SCOPED_TRACE(Narrow(String(report)));
+            const auto csv = ReadCsv(Run(report, u"csv", range.start, range.end));
+            ASSERT_GT(csv.size(), 2u);
+            const auto shown = CsvTotals(csv, 2, true, {2, 3, 4});
+            const auto summed =
+                AllSums("Rp_V_TimeEntries", "entrydate", groups, hours, "", range.from, range.to);
+            EXPECT_GT(summed.size(), 2u);
+            EXPECT_EQ(Differences(shown, summed), "");
+            ASSERT_EQ(shown.count("*"), 1u);
+            EXPECT_EQ(shown.at("*").substr(shown.at("*").rfind('|') + 1), entries);
+        }
+    }
 }
 
 // Each total of the expense report counts its lines once, beside its label, and not again

@@ -177,9 +177,11 @@ protected:
                    lines);
     }
 
-    // The system report for November 2026 straight into the output, in the format (the XML
-    // rowset document for "msowcxml").
-    std::string Run(const char16_t* codeName, const char16_t* format) {
+    // The system report for November 2026 (or the days given, as the date fields hold them)
+    // straight into the output, in the format (the XML rowset document for "msowcxml").
+    std::string Run(const char16_t* codeName, const char16_t* format,
+                    const char16_t* start = u"DMY:01/11/2026",
+                    const char16_t* end = u"DMY:30/11/2026") {
         const bool rowset = std::u16string_view(format) == u"msowcxml";
         Post({});
         variables.Set(Vantrel::String(u"reportcodename"), Vantrel::String(codeName));
@@ -187,8 +189,8 @@ protected:
         variables.Set(Vantrel::String(u"outputformat"), Vantrel::String(format));
         StartReportSettings(*context, Vantrel::String(codeName));
         const std::u16string filter = std::u16string(codeName) + u".Filter.";
-        SetPref((filter + u"optDateRange.startdate").c_str(), u"DMY:01/11/2026");
-        SetPref((filter + u"optDateRange.enddate").c_str(), u"DMY:30/11/2026");
+        SetPref((filter + u"optDateRange.startdate").c_str(), start);
+        SetPref((filter + u"optDateRange.enddate").c_str(), end);
         output.clear();
         if (rowset)
             WriteRowsetDocument(*context, slots);
@@ -197,14 +199,15 @@ protected:
         return output;
     }
 
-    // The database's own sums of the view's columns over November 2026, per group of the
+    // The database's own sums of the view's columns over November 2026 (or from the first day
+    // given to the day before the second), per group of the
     // columns named, each with two decimals as the database rounds them; the key is the group
     // texts joined by "|" (a null as ""), or "*" for the grand total of no group; the value the
     // sums joined by "|".
-    std::map<std::string, std::string> Sums(const std::string& view, const std::string& date,
-                                            const std::vector<std::string>& groups,
-                                            const std::vector<std::string>& columns,
-                                            const std::string& where = "") {
+    std::map<std::string, std::string>
+    Sums(const std::string& view, const std::string& date, const std::vector<std::string>& groups,
+         const std::vector<std::string>& columns, const std::string& where = "",
+         const std::string& from = "2026-11-01", const std::string& to = "2026-12-01") {
         const bool sqlite = company->GetProduct() == Product::SQLite;
         std::string select;
         for (const std::string& group : groups)
@@ -213,8 +216,8 @@ protected:
             select += (select.empty() ? "" : ", ") +
                       (sqlite ? "printf('%.2f', SUM(" + column + "))"
                               : "CAST(ROUND(SUM(" + column + "), 2) AS VARCHAR)");
-        std::string query = "SELECT " + select + " FROM " + view + " WHERE " + date +
-                            " >= '2026-11-01' AND " + date + " < '2026-12-01'" + where;
+        std::string query = "SELECT " + select + " FROM " + view + " WHERE " + date + " >= '" +
+                            from + "' AND " + date + " < '" + to + "'" + where;
         if (!groups.empty()) {
             query += " GROUP BY ";
             for (size_t i = 0; i < groups.size(); ++i)

@@ -57,6 +57,9 @@ public:
     const VSQLDialect& GetDialect() override;
     VSQLManualFetch* CreateManualFetch(RowSet& rows, const VSQLQuery* condition,
                                        const VSQLSortOrder* order) override;
+    VSQLManualFetch* CreateDerivedFetch(RowSet& rows, const DerivedTable& from,
+                                        const VSQLQuery* condition,
+                                        const VSQLSortOrder* order) override;
     VSQLSelectState& SelectManual(RowSet& rows, const Vantrel::String& text, int skip, int count,
                                   std::span<const int> types) override;
     void Select(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order, int first,
@@ -158,7 +161,8 @@ public:
     // must be this database's (259 with the operation's name otherwise). Unordered: without
     // ORDER BY, for a read that only asks whether a row exists. Where the product runs its
     // statements with bound values, the values of the condition are markers in both, their
-    // datums (the condition's, which must outlive the statements) in values.
+    // datums (the condition's, which must outlive the statements) in values. With a derived
+    // table the statements read it in place of the table, its values first.
     struct SelectText {
         Vantrel::String select;
         Vantrel::String count;
@@ -166,7 +170,7 @@ public:
         std::vector<const VSQLDatum*> values;
     };
     SelectText ComposeSelect(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order,
-                             bool ordered = true);
+                             bool ordered = true, const DerivedTable* from = nullptr);
     // Runs the select or count statement of the text with its values.
     void ExecuteSelect(const Vantrel::String& statement, const SelectText& text);
     // Runs a procview's statement (under the caller's lock).

@@ -62,7 +62,8 @@ VSQLSortOrder CopyOf(const VSQLSortOrder* order) {
 VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
                                                                const VSQLQuery* condition,
                                                                const VSQLSortOrder* order,
-                                                               bool ordered) {
+                                                               bool ordered,
+                                                               const DerivedTable* from) {
     const ISQLRowDefinition* full = rows.GetFullDefinition();
     const ISQLRowDefinition* definition = rows.GetRowDefinition();
     if (full == nullptr || definition == nullptr)
@@ -73,6 +74,11 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     String table;
     rows.GetTableName(table);
     SelectText text;
+    if (from != nullptr) {
+        // Named as the table, so that its columns read as the table's would.
+        table = String(u"(") + from->select + u") " + table;
+        text.values = from->values;
+    }
     String where;
     Datums values;
     if (condition == nullptr) {
@@ -566,5 +572,13 @@ VSQLManualFetch* VSQLDatabaseProxy::CreateManualFetch(RowSet& rows, const VSQLQu
                                                       const VSQLSortOrder* order) {
     auto fetch = std::make_unique<VSQLManualFetch>(this);
     fetch->Select(rows, condition, order);
+    return fetch.release();
+}
+
+VSQLManualFetch* VSQLDatabaseProxy::CreateDerivedFetch(RowSet& rows, const DerivedTable& from,
+                                                       const VSQLQuery* condition,
+                                                       const VSQLSortOrder* order) {
+    auto fetch = std::make_unique<VSQLManualFetch>(this);
+    fetch->Select(rows, condition, order, &from);
     return fetch.release();
 }

@@ -14,7 +14,8 @@ VSQLManualFetch::~VSQLManualFetch() {
     Close();
 }
 
-void VSQLManualFetch::Select(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order) {
+void VSQLManualFetch::Select(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order,
+                             const ISQLDatabase::DerivedTable* from) {
     Close();
     const VSQLTable* table = rows.GetTable();
     if (table == nullptr)
@@ -35,6 +36,9 @@ void VSQLManualFetch::Select(RowSet& rows, const VSQLQuery* condition, const VSQ
     VSQLSelectState& state = rows.GetSelectState();
 
     if (kind == SQL_KIND_PROCVIEW) {
+        if (from != nullptr)
+            throw VSQLHardException(SQL_ERROR_NOT_ALLOWED,
+                                    u"VSQLManualFetch::Select: a procview reads no derived table");
         if (VSQLDatabaseProxy::IsPartial(rows))
             throw VSQLHardException(
                 SQL_ERROR_FIELD_LIST,
@@ -64,7 +68,7 @@ void VSQLManualFetch::Select(RowSet& rows, const VSQLQuery* condition, const VSQ
         throw VSQLHardException(SQL_ERROR_OTHER_ROWSET, u"VSQLManualFetch::Select: Alien rowset");
     const VSQLDatabaseProxy::SelectText text =
         m_proxy->ComposeSelect(rows, condition != nullptr ? &conditionCopy : nullptr,
-                               order != nullptr ? &orderCopy : nullptr);
+                               order != nullptr ? &orderCopy : nullptr, true, from);
     try {
         m_table = table;
         m_lock = std::make_unique<VSQLDatabaseLock>(m_proxy);

@@ -5,6 +5,7 @@
 // the owner reads the fetch to its end or closes it before doing other work on the proxy.
 #pragma once
 
+#include "data/ISQLDatabase.h"
 #include "data/ISQLManualFetch.h"
 
 #include <memory>
@@ -26,8 +27,10 @@ public:
 
     // Opens the select of the row set's table (condition and order may be null); a select
     // still open is closed first. No row is read. The row set's rows and select state are
-    // reset, its total set in count mode. A failure leaves the fetch closed.
-    void Select(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order);
+    // reset, its total set in count mode. A failure leaves the fetch closed. With a derived
+    // table (not for a procview) the select reads it in place of the row set's table.
+    void Select(RowSet& rows, const VSQLQuery* condition, const VSQLSortOrder* order,
+                const ISQLDatabase::DerivedTable* from = nullptr);
     // Skips rows, then reads at most count of them (-1: all) into the row set, whose table
     // must be the select's (VSQLHardException 259 otherwise). At the end of the result the
     // row set's select state is cleared and the fetch closed.

@@ -10,6 +10,8 @@
 #include "reporting/VReportFilters.h"
 #include "reporting/run/VReportPrefilter.h"
 
+#include <vector>
+
 using Vantrel::String;
 
 namespace {
@@ -70,9 +72,15 @@ VSQLQuery BuildUserGroupCondition(VReportContext& context, const String& codeNam
     return all;
 }
 
-VSQLQuery BuildReportCondition(VReportContext& context, const VReportDefinition& definition) {
+std::vector<VSQLQuery> BuildReportConditionTerms(VReportContext& context,
+                                                 const VReportDefinition& definition) {
     const String& codeName = definition.GetCodeName();
-    VSQLQuery condition = BuildPrefilterCondition(context, codeName);
+    std::vector<VSQLQuery> terms;
+    const auto add = [&terms](const VSQLQuery& term) {
+        if (!term.IsEmpty())
+            terms.push_back(term);
+    };
+    add(BuildPrefilterCondition(context, codeName));
     VSQLRowSet filters(&context.GetDatabase(), u"RpFilters");
     filters.Select(WhereEqual(String(u"RootActionId"), definition.GetRootActionId()));
     const bool activities =
@@ -86,10 +94,17 @@ VSQLQuery BuildReportCondition(VReportContext& context, const VReportDefinition&
         const VSQLDatum& idField = row.GetField(u"FilterId");
         const int id = idField.IsNull() ? 0 : idField.ValueInt();
         if (id > kLastOptionFilterId)
-            condition = AndNotEmpty(condition, BuildUserGroupCondition(context, codeName));
+            add(BuildUserGroupCondition(context, codeName));
         else
-            condition = AndNotEmpty(condition, GetReportFilterCondition(context, codeName, name));
+            add(GetReportFilterCondition(context, codeName, name));
     }
+    return terms;
+}
+
+VSQLQuery BuildReportCondition(VReportContext& context, const VReportDefinition& definition) {
+    VSQLQuery condition;
+    for (const VSQLQuery& term : BuildReportConditionTerms(context, definition))
+        condition = AndNotEmpty(condition, term);
     return condition;
 }
 

@@ -6,11 +6,17 @@
 #include "base/StringT.h"
 #include "data/VSQLQuery.h"
 
+#include <vector>
+
 class VReportContext;
 class VReportDefinition;
 
 // Empty when nothing restricts the report.
 VSQLQuery BuildReportCondition(VReportContext& context, const VReportDefinition& definition);
+// The same condition as the terms it is the AND of, in order: the pre-filters, then one per
+// filter that restricts anything.
+std::vector<VSQLQuery> BuildReportConditionTerms(VReportContext& context,
+                                                 const VReportDefinition& definition);
 // The advanced user-group condition of the report's stored choices; empty with no group.
 VSQLQuery BuildUserGroupCondition(VReportContext& context, const Vantrel::String& codeName);
 

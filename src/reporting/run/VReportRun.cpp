@@ -22,7 +22,10 @@
 #include "reporting/output/VReportRowset.h"
 #include "reporting/pdf/VPdfDocument.h"
 #include "reporting/run/VReportCondition.h"
+#include "reporting/run/VReportLineSelect.h"
 #include "reporting/run/VReportRowFill.h"
+
+#include <vector>
 
 using Vantrel::String;
 
@@ -89,7 +92,10 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
     ISQLDatabase& database = m_context.GetDatabase();
     IReportSession& session = m_context.GetSession();
     SetReportDisplayVariables(m_context);
-    const VSQLQuery condition = BuildReportCondition(m_context, definition);
+    const std::vector<VSQLQuery> terms = BuildReportConditionTerms(m_context, definition);
+    VSQLQuery condition;
+    for (const VSQLQuery& term : terms)
+        condition = condition.IsEmpty() ? term : WhereAnd(condition, term);
     const VSQLSortOrder order = BuildReportSortOrder(session, definition);
     const VSQLFieldList fields = BuildRequiredFieldList(m_context, definition);
     const String table = ChooseReportTable(definition, database, fields);
@@ -120,8 +126,18 @@ bool VReportRun::Read(const VReportDefinition& definition, int mode, const Strin
         return false;
     }
     VSQLRowSet rows(&database, table.GetText(), fields);
-    const std::unique_ptr<VSQLManualFetch> fetch(
-        database.CreateManualFetch(rows, condition.IsEmpty() ? nullptr : &condition, &order));
+    // Totals by the sheet line's columns are read from sums per line where the database reads
+    // them so; the view itself otherwise.
+    const VReportLineSelect perLine(database, table, fields, order, terms);
+    std::unique_ptr<VSQLManualFetch> fetch;
+    if (perLine.Applies()) {
+        const VSQLQuery& rest = perLine.GetLineCondition();
+        fetch.reset(database.CreateDerivedFetch(rows, perLine.GetDerivedTable(),
+                                                rest.IsEmpty() ? nullptr : &rest, &order));
+    }
+    if (!fetch)
+        fetch.reset(
+            database.CreateManualFetch(rows, condition.IsEmpty() ? nullptr : &condition, &order));
     int fetched = fetch->FetchNext(rows, 0, kBatchSize);
     counts.empty = fetched == 0;
     if (fetched == 0) {

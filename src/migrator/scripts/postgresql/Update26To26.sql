@@ -9,10 +9,13 @@ WHERE EXISTS (SELECT 1 FROM OvertimeRule O WHERE UPPER(O.Name) = UPPER(OvertimeR
 CREATE UNIQUE INDEX IF NOT EXISTS OvertimeRule_Name_unique ON OvertimeRule (UPPER(Name))
 ;
 -- The reads of a range of days (the reports, the refresh of the dashboard) go through indexes
--- of the entries by date that hold their row and hours.
+-- of the entries by date that hold their row and hours, and the reports find the periods that
+-- overlap the range by their end and start.
 CREATE INDEX IF NOT EXISTS TimesheetEntry_EntryDate_TaskTimesheetId_Duration_index ON TimesheetEntry (EntryDate, TaskTimesheetId, Duration)
 ;
 CREATE INDEX IF NOT EXISTS TimeOffEntry_EntryDate_TimeOffTimesheetId_Duration_index ON TimeOffEntry (EntryDate, TimeOffTimesheetId, Duration)
+;
+CREATE INDEX IF NOT EXISTS ReportPeriod_EndDate_StartDate_index ON ReportPeriod (EndDate, StartDate)
 ;
 -- A new task takes the number after the last of its siblings and a name none of them has: both
 -- read the siblings of its parent.
