@@ -1,5 +1,6 @@
 #include "migrator/from3x4x/OldDataConversions.h"
 
+#include "base/Exception.h"
 #include "base/TextUtil.h"
 #include "base/VLogger.h"
 #include "data/ISQLDatabase.h"
@@ -134,6 +135,7 @@ void VOldDataConversions::Run() {
     if (from <= kRelease33) {
         GiveTasksProjects();
         ConvertPayrollItemsToTasks();
+        FillTaskLevels();
         ConvertTaskAssignments();
         ConvertTimekeepers();
         ConvertApprovalForwards();
@@ -396,13 +398,51 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
                                         u" WHERE Id = " + rootLiteral);
 
     // The payroll tree, parents before children, siblings in their old order.
-    VSQLRowSet items(&m_source, u"PayrollItem");
-    items.Select(nullptr, nullptr, 0, -1);
+    // The columns the 4.0 update copied into the tasks are not described (the 3.x updates in
+    // place read the described ones); each is read where the database has it.
+    const struct {
+        const char16_t* name;
+        int type;
+    } columns[] = {{u"Id", TYPE_REFERENCE},
+                   {u"ParentId", TYPE_REFERENCE | SQL_NULLABLE},
+                   {u"Name", TYPE_TEXT | SQL_NULLABLE},
+                   {u"Description", TYPE_TEXT | SQL_NULLABLE},
+                   {u"PayrollCode", TYPE_TEXT | SQL_NULLABLE},
+                   {u"TimeEntryAllowed", TYPE_INT | SQL_NULLABLE},
+                   {u"EntryStartDate", TYPE_DATE | SQL_NULLABLE},
+                   {u"EntryEndDate", TYPE_DATE | SQL_NULLABLE},
+                   {u"ClosedCount", TYPE_INT | SQL_NULLABLE},
+                   {u"HierarchyLevel", TYPE_TEXT | SQL_NULLABLE}};
+    enum { kId, kParent, kName, kDescription, kCode, kAllowed, kStart, kEnd, kClosed, kLevel };
+    String select(u"SELECT ");
+    bool firstColumn = true;
+    for (const auto& column : columns) {
+        bool present = true;
+        try {
+            VSQLRowSet probe;
+            SelectRows(m_source, probe,
+                       String(u"SELECT ") + column.name + u" FROM PayrollItem WHERE 1 = 0",
+                       {column.type});
+        } catch (const Vantrel::Exception&) {
+            present = false;
+        }
+        select += String(firstColumn ? u"" : u", ") + (present ? column.name : u"NULL");
+        firstColumn = false;
+    }
+    VSQLRowSet items;
+    SelectRows(m_source, items, select + u" FROM PayrollItem ORDER BY Id",
+               {columns[0].type, columns[1].type, columns[2].type, columns[3].type, columns[4].type,
+                columns[5].type, columns[6].type, columns[7].type, columns[8].type,
+                columns[9].type});
+    auto at = [&](const Row& item, int column) -> const VSQLDatum* {
+        const VSQLDatum& value = item.GetFieldAt(column);
+        return value.IsNull() ? nullptr : &value;
+    };
     std::vector<int> order(static_cast<size_t>(items.GetRowCount()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
     auto level = [&](int i) {
-        const VSQLDatum* text = Value(items.GetRow(i), u"HierarchyLevel");
+        const VSQLDatum* text = at(items.GetRow(i), kLevel);
         return text ? text->Format() : String();
     };
     std::stable_sort(order.begin(), order.end(),
@@ -420,7 +460,7 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
         std::vector<int> later;
         for (int i : waiting) {
             const Row& item = items.GetRow(i);
-            const VSQLDatum* parentValue = Value(item, u"ParentId");
+            const VSQLDatum* parentValue = at(item, kParent);
             const uint32_t parentKey = parentValue ? parentValue->Value() : 0;
             const auto parent = nodes.find(parentKey);
             if (parent == nodes.end()) {
@@ -428,7 +468,7 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
                 continue;
             }
             const Node& up = parent->second;
-            String name = item.GetField(u"Name").Format().Trim();
+            String name = (at(item, kName) ? item.GetFieldAt(kName).Format().Trim() : String());
             // Names are unique among a task's children.
             const String base = name;
             for (int n = 2;
@@ -447,17 +487,17 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
             task.GetField(u"Name").SetValue(name);
             const String path = up.path + u" / " + name;
             task.GetField(u"HierarchyTaskName").SetValue(path);
-            if (const VSQLDatum* text = Value(item, u"Description"))
+            if (const VSQLDatum* text = at(item, kDescription))
                 task.GetField(u"Description").SetValue(text->Format().Left(255));
-            if (const VSQLDatum* code = Value(item, u"PayrollCode"))
+            if (const VSQLDatum* code = at(item, kCode))
                 task.GetField(u"TaskCode").SetValue(code->Format());
-            if (const VSQLDatum* allowed = Value(item, u"TimeEntryAllowed"))
+            if (const VSQLDatum* allowed = at(item, kAllowed))
                 task.GetField(u"TimeEntryAllowed").SetBit(allowed->Value() != 0 ? 1 : 0);
-            if (const VSQLDatum* start = Value(item, u"EntryStartDate"))
+            if (const VSQLDatum* start = at(item, kStart))
                 task.GetField(u"EntryStartDate").Assign(*start);
-            if (const VSQLDatum* end = Value(item, u"EntryEndDate"))
+            if (const VSQLDatum* end = at(item, kEnd))
                 task.GetField(u"EntryEndDate").Assign(*end);
-            if (const VSQLDatum* closed = Value(item, u"ClosedCount"))
+            if (const VSQLDatum* closed = at(item, kClosed))
                 task.GetField(u"ClosedCount").SetValue(closed->ValueInt());
             std::vector<int32_t> ancestors = up.ancestors;
             ancestors.push_back(up.task);
@@ -466,7 +506,7 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
                 task.GetField(String(u"Level") + Vantrel::DecimalText(static_cast<int>(a + 1)))
                     .SetValue(ancestors[a]);
             taskRows.Insert(1);
-            nodes[item.GetField(u"Id").Value()] = {taskRows.GetRow(0).GetField(u"Id").ValueInt(),
+            nodes[item.GetFieldAt(kId).Value()] = {taskRows.GetRow(0).GetField(u"Id").ValueInt(),
                                                    path, std::move(ancestors)};
         }
         if (later.size() == waiting.size())
@@ -524,7 +564,6 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
         Row& taskSheet = *taskSheets.AddRow();
         taskSheet.GetField(u"TaskId").SetValue(item->second.task);
         taskSheet.GetField(u"ReportPeriodId").SetValue(*period);
-        taskSheet.GetField(u"TaskRateId").SetValue(rate);
         taskSheet.GetField(u"Billable").SetValue(0);
         taskSheets.Insert(1);
         const String sheetLiteral = Literal(m_destination, taskSheets.GetRow(0).GetField(u"Id"));
@@ -544,6 +583,48 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
         LogAndFlag(String().Printf(u"TimesheetEntry: %d payroll time entries belong to no "
                                    u"timesheet.",
                                    stranded));
+}
+
+void VOldDataConversions::FillTaskLevels() {
+    // 4.0 stored with every task the number of its ancestors and their ids, top first. It
+    // allowed four and lifted deeper tasks; today's ten keep every tree of fewer levels as it was.
+    VSQLRowSet tasks;
+    SelectRows(m_destination, tasks, u"SELECT Id, ParentId FROM Task ORDER BY Id",
+               {TYPE_REFERENCE, TYPE_REFERENCE | SQL_NULLABLE});
+    std::map<int32_t, int32_t> parents;
+    for (int i = 0; i < tasks.GetRowCount(); ++i) {
+        const Row& task = tasks.GetRow(i);
+        parents[task.GetFieldAt(0).ValueInt()] =
+            task.GetFieldAt(1).IsNull() ? 0 : task.GetFieldAt(1).ValueInt();
+    }
+    int tooDeep = 0;
+    for (const auto& [task, parent] : parents) {
+        std::vector<int32_t> ancestors;
+        for (int32_t up = parent; up != 0 && ancestors.size() <= parents.size();) {
+            ancestors.push_back(up);
+            const auto next = parents.find(up);
+            up = next == parents.end() ? 0 : next->second;
+        }
+        std::reverse(ancestors.begin(), ancestors.end());
+        if (ancestors.size() > 10) {
+            ++tooDeep;
+            continue;
+        }
+        String update = String(u"UPDATE Task SET LevelCount = ") +
+                        Vantrel::DecimalText(static_cast<int>(ancestors.size()));
+        for (size_t level = 0; level < 10; ++level)
+            update += String(u", Level") + Vantrel::DecimalText(static_cast<int>(level + 1)) +
+                      u" = " +
+                      (level < ancestors.size()
+                           ? IdLiteral(m_destination, static_cast<uint32_t>(ancestors[level]))
+                           : String(u"NULL"));
+        ExecuteStatement(m_destination, update + u" WHERE Id = " +
+                                            IdLiteral(m_destination, static_cast<uint32_t>(task)));
+    }
+    if (tooDeep > 0)
+        LogAndFlag(String().Printf(u"Task: %d tasks lie deeper than ten levels below their "
+                                   u"project and keep the levels they had.",
+                                   tooDeep));
 }
 
 void VOldDataConversions::ConvertTaskAssignments() {
@@ -689,25 +770,37 @@ void VOldDataConversions::ConvertTimekeepers() {
     LogRead(u"DepartmentalTimekeepers", keepers.GetRowCount());
     if (!m_run.SourceHas(u"UserTimekeeper"))
         return;
-    VSQLRowSet links(&m_source, u"UserTimekeeper");
-    links.Select(nullptr, nullptr, 0, -1);
+    // The expiry is read where the database has it (it is not described, so that the release
+    // probe does not ask for it).
+    VSQLRowSet links;
+    try {
+        SelectRows(m_source, links, u"SELECT UserId, TimekeeperId, Expiry FROM UserTimekeeper",
+                   {TYPE_REFERENCE | SQL_NULLABLE, TYPE_REFERENCE | SQL_NULLABLE,
+                    TYPE_DATE | SQL_NULLABLE});
+    } catch (const Vantrel::Exception&) {
+        SelectRows(m_source, links, u"SELECT UserId, TimekeeperId, NULL FROM UserTimekeeper",
+                   {TYPE_REFERENCE | SQL_NULLABLE, TYPE_REFERENCE | SQL_NULLABLE,
+                    TYPE_DATE | SQL_NULLABLE});
+    }
     int leftOut = 0;
     for (int i = 0; i < links.GetRowCount(); ++i) {
         const Row& link = links.GetRow(i);
-        const auto keeperRow = keeperRows.find(link.GetField(u"TimekeeperId").Value());
+        const auto keeperRow = link.GetFieldAt(1).IsNull()
+                                   ? keeperRows.end()
+                                   : keeperRows.find(link.GetFieldAt(1).Value());
         if (keeperRow == keeperRows.end()) {
             LogAndFlag(String(u"A UserTimekeeper record pointed to a non-existant timekeeper."));
             ++leftOut;
             continue;
         }
-        const std::optional<int32_t> user = Mapped(u"UserInfo", link.GetField(u"UserId"));
+        const std::optional<int32_t> user = Mapped(u"UserInfo", link.GetFieldAt(0));
         const std::optional<int32_t> keeper =
             Mapped(u"UserInfo", keepers.GetRow(keeperRow->second).GetField(u"UserId"));
         if (!user || !keeper) {
             ++leftOut;
             continue;
         }
-        const VSQLDatum* expiry = Value(link, u"Expiry");
+        const VSQLDatum* expiry = link.GetFieldAt(2).IsNull() ? nullptr : &link.GetFieldAt(2);
         VSQLRowSet existing(&m_destination, u"SubstituteUsers");
         const VSQLQuery pair = SubstitutesOf(*user, *keeper);
         existing.Select(&pair, nullptr, 0, -1);

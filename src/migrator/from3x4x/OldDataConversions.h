@@ -33,6 +33,7 @@ private:
     void AddNamingPreferences();
     void GiveTasksProjects();
     void ConvertPayrollItemsToTasks();
+    void FillTaskLevels();
     void ConvertTaskAssignments();
     void ConvertTimekeepers();
     void ConvertApprovalForwards();
