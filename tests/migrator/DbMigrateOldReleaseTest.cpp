@@ -1016,6 +1016,156 @@ TEST_P(DbMigrateOldReleaseEntry, MigratesACompanyOfEachReleaseAccountingForEvery
     }
 }
 
+// A 3.3 company meets the conversions of the 4.0 and later updates: the rows of its own file
+// that each conversion changes, read back from the destination by plain selects.
+TEST_P(DbMigrateOldReleaseEntry, Converts3xRowsAsTheLaterUpdatesWould) {
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release33Tables.sql"), OldSource("Release33Company.sql")});
+    TestDatabase destination(GetParam());
+    Run(source, destination, 11);
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    const std::string logged = log.Text();
+    CleanUp();
+    using Lines = std::vector<std::string>;
+    auto rows = [&](const std::u16string& sql) { return destination.Kept().Rows(sql); };
+
+    // Symbols filled in from the name, then repeated ones numbered; a blank one becomes SYM.
+    EXPECT_EQ(rows(u"SELECT Name, Symbol FROM CurrencyInfo ORDER BY Name"),
+              (Lines{"Canadian dollar\t$(2)", "Dinar\tD", "Dollar\t$", "Dong\tD(2)",
+                     "Euro\t\xe2\x82\xac", "Rupee\tSYM"}));
+    EXPECT_NE(logged.find("Converted duplicate symbol for \"Dong\" to \"D(2)\" in CurrencyInfo"),
+              std::string::npos)
+        << logged;
+
+    // Each top-level task is a project of its own rate, and every task of its tree belongs to
+    // it; the payroll tree hangs under a project of its own.
+    EXPECT_EQ(rows(u"SELECT t.Name, r.Description, COUNT(m.Id) FROM Task t JOIN Project p ON p.Id "
+                   u"= t.ProjectId JOIN TaskRate r ON r.Id = p.TaskRateId JOIN Task m ON "
+                   u"m.ProjectId = p.Id WHERE t.ParentId IS NULL GROUP BY t.Name, r.Description "
+                   u"ORDER BY t.Name"),
+              (Lines{"Build\tStandard\t4", "Payroll Items\tStandard\t3", "Support\tSupport\t1"}));
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task WHERE ProjectId IS NULL"), 0);
+    // Levels count the ancestors, top first.
+    EXPECT_EQ(rows(u"SELECT t.Name, t.TaskCode, t.LevelCount, a.Name, b.Name FROM Task t JOIN "
+                   u"Task a ON a.Id = t.Level1 LEFT JOIN Task b ON b.Id = t.Level2 WHERE "
+                   u"t.Name IN ('Design', 'Overtime', 'Weekend work') ORDER BY t.Name"),
+              (Lines{"Design\t\\N\t1\tBuild\t\\N", "Overtime\tOT\t1\tPayroll Items\t\\N",
+                     "Weekend work\tOT-W\t2\tPayroll Items\tOvertime"}));
+
+    // Zoë's payroll hours sit on a sheet line of the payroll item's task in her week; the
+    // payroll sheet without hours is named in the log.
+    EXPECT_EQ(rows(u"SELECT k.Name, p.StartDate, u.FirstName FROM TimesheetEntry e JOIN "
+                   u"TaskTimesheet s ON s.Id = e.TaskTimesheetId JOIN Task k ON k.Id = s.TaskId "
+                   u"JOIN ReportPeriod p ON p.Id = s.ReportPeriodId JOIN UserInfo u ON u.Id = "
+                   u"p.UserId WHERE e.Comments = 'Stock count'"),
+              (Lines{"Weekend work\t2026-03-09\tZo\xc3\xab"}));
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TimesheetEntry WHERE TaskTimesheetId IS "
+                                  u"NULL"),
+              0);
+    EXPECT_NE(logged.find("PayrollTimesheet: 1 of 2 rows were not migrated"), std::string::npos);
+    // Two entries of one line on one day: the second has a line of its own.
+    EXPECT_EQ(rows(u"SELECT COUNT(DISTINCT s.Id), COUNT(DISTINCT s.TaskId), COUNT(*) FROM "
+                   u"TimesheetEntry e JOIN TaskTimesheet s ON s.Id = e.TaskTimesheetId WHERE "
+                   u"e.EntryDate = '2026-03-11'"),
+              (Lines{"2\t1\t2"}));
+
+    // Task assignments became assignments to the task's project, each with a rate type of the
+    // project's rate: Ann once for two tasks of one project, the staff type's Zoë, the unit.
+    EXPECT_EQ(rows(u"SELECT t.Name, u.FirstName FROM UserProjectAssignments a JOIN Task t ON "
+                   u"t.ProjectId = a.ProjectId AND t.ParentId IS NULL JOIN UserInfo u ON u.Id = "
+                   u"a.UserId JOIN ProjectUserRateType r ON r.ProjectId = a.ProjectId AND "
+                   u"r.UserId = a.UserId AND r.RateTypeId = 1 JOIN Project p ON p.Id = "
+                   u"a.ProjectId AND p.TaskRateId = r.TaskRateId ORDER BY t.Name, u.FirstName"),
+              (Lines{"Build\tAnn", "Build\tBob", "Support\tZo\xc3\xab"}));
+    EXPECT_EQ(rows(u"SELECT t.Name, n.Name FROM UnitProjectAssignments a JOIN Task t ON "
+                   u"t.ProjectId = a.ProjectId AND t.ParentId IS NULL JOIN Unit n ON n.Id = "
+                   u"a.UnitId JOIN ProjectUnitRateType r ON r.ProjectId = a.ProjectId AND "
+                   u"r.UnitId = a.UnitId"),
+              (Lines{"Support\tSales"}));
+    EXPECT_EQ(rows(u"SELECT t.Name, p.AllAssignments, COUNT(r.ProjectId) FROM Project p JOIN Task "
+                   u"t ON t.ProjectId = p.Id AND t.ParentId IS NULL LEFT JOIN ProjectAllRateType "
+                   u"r ON r.ProjectId = p.Id GROUP BY t.Name, p.AllAssignments ORDER BY t.Name"),
+              (Lines{"Build\t0\t0", "Payroll Items\t0\t0", "Support\t1\t1"}));
+
+    // Bob keeps Zoë's sheets up to her expiry around the quarter he already had; Ann holds
+    // Bob's approvals without end.
+    EXPECT_EQ(rows(u"SELECT u.FirstName, s.FirstName, x.StartDate, x.EndDate, x.TimesheetAccess, "
+                   u"x.ApprovalsAccess, x.ApprovalsNotify FROM SubstituteUsers x JOIN UserInfo u "
+                   u"ON u.Id = x.UserId JOIN UserInfo s ON s.Id = x.SubstituteUserId ORDER BY "
+                   u"u.FirstName, x.StartDate"),
+              (Lines{"Bob\tAnn\t1899-12-31\t2100-01-01\t0\t1\t1",
+                     "Zo\xc3\xab\tBob\t1899-12-31\t2025-12-31\t1\t0\t0",
+                     "Zo\xc3\xab\tBob\t2026-01-01\t2026-03-31\t1\t0\t0",
+                     "Zo\xc3\xab\tBob\t2026-04-01\t2026-06-30\t1\t0\t0"}));
+
+    // The rate that began in 2026 begins at the minimum date, at zero up to its first entry.
+    EXPECT_EQ(rows(u"SELECT e.EffectiveDate, e.EndDate, e.Description FROM TaskRateEntry e JOIN "
+                   u"TaskRate r ON r.Id = e.TaskRateId WHERE r.Description = 'Support' AND "
+                   u"(e.HourlyRate = 0 OR e.HourlyRate = 60) ORDER BY e.EffectiveDate"),
+              (Lines{"1899-12-31\t2025-12-31\tDefault Rate.", "2026-01-01\t2100-01-01\t\\N"}));
+
+    // The blank information field is gone with its switch, the named one has a type; the
+    // release's date format is set and the saved filter date is in the new form.
+    EXPECT_EQ(rows(u"SELECT Name, PreferenceValue FROM SystemPreferences WHERE Name LIKE "
+                   u"'Task.%Info2%' OR Name LIKE 'User.%Info1%' OR Name = 'UserPrefs.DateFormat' "
+                   u"ORDER BY Name"),
+              (Lines{"User.EnableInfo1\t1", "User.Info1\tBadge", "User.Info1.required\t0",
+                     "User.Info1.type\tText", "UserPrefs.DateFormat\t%B %#d, %Y"}));
+    EXPECT_EQ(rows(u"SELECT PreferenceValue FROM UserPreferences WHERE Name = "
+                   u"'report.filter.7.startdate'"),
+              (Lines{"March 02, 2026"}));
+
+    // The converted tables are counted as read, not named as left out.
+    for (const char* table : {"UserTaskAssignments", "AllTaskAssignments", "UserTimekeeper",
+                              "ApprovalForward", "PayrollItem"})
+        EXPECT_EQ(logged.find(std::string("The table ") + table + " is not part"),
+                  std::string::npos)
+            << table;
+}
+
+// The repairs of the 4.5 and 4.6 updates reach a 4.1 and a 4.5 company, not a 4.9 one, whose
+// own update had made them: hand-written rows the repairs change, added to each release's file.
+TEST_P(DbMigrateOldReleaseEntry, Repairs4xRowsOnlyWhereTheReleasePredatesTheRepair) {
+    const char kRepaired[] =
+        "INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (591, 'kr', 'Krone', 0), "
+        "(592, 'kr', 'Kroon', 0), (593, ' ', 'Rand', 0);\n"
+        "INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('Task.Info3', ''), "
+        "('Task.EnableInfo3', '1');\n";
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* name;
+        const char* tables;
+        const char* company;
+        int version;
+        Lines symbols;
+        long long infoFields;
+    } releases[] = {
+        {"4.1", "Release41Tables.sql", "Release41Company.sql", 14,
+         Lines{"Krone\tkr", "Kroon\tkr(2)", "Rand\tSYM"}, 0},
+        {"4.5", "Release45Tables.sql", "Release45Company.sql", 15,
+         Lines{"Krone\tkr", "Kroon\tkr(2)", "Rand\tSYM"}, 2},
+        {"4.9", "Release49Tables.sql", "Release49Company.sql", 17,
+         Lines{"Krone\tkr", "Kroon\tkr", "Rand\t "}, 2},
+    };
+    for (const auto& release : releases) {
+        SCOPED_TRACE(release.name);
+        g_errors.clear();
+        TestDatabase source(Product::SQLite,
+                            {OldSource(release.tables), OldSource(release.company), kRepaired});
+        TestDatabase destination(GetParam());
+        Run(source, destination, release.version);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        CleanUp();
+        EXPECT_EQ(destination.Kept().Rows(u"SELECT Name, Symbol FROM CurrencyInfo WHERE Id IN "
+                                          u"(SELECT Id FROM CurrencyInfo WHERE Name IN ('Krone', "
+                                          u"'Kroon', 'Rand')) ORDER BY Name"),
+                  release.symbols);
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM SystemPreferences WHERE Name IN "
+                                      u"('Task.Info3', 'Task.EnableInfo3')"),
+                  release.infoFields);
+    }
+}
+
 TEST_P(DbMigrateOldReleaseEntry, TheCommandLineToolMigratesA4xCompany) {
     TestDatabase source(Product::SQLite,
                         {OldSource("Release49Tables.sql"), kPeople, kRows, kDistinctNames});
