@@ -1123,6 +1123,58 @@ TEST_P(DbMigrateOldReleaseEntry, Converts3xRowsAsTheLaterUpdatesWould) {
             << table;
 }
 
+// The updates to 3.2c and 3.3 set preferences, and the 4.1 update put the expense lines of no
+// sheet on sheets: a 3.2 company gets all of it, a 3.3 company only what came after 3.3.
+TEST_P(DbMigrateOldReleaseEntry, Converts32RowsOfTheUpdatesTo32cAnd33) {
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* name;
+        const char* tables;
+        const char* company;
+        int version;
+        Lines preferences;
+    } releases[] = {
+        {"3.2", "Release32Tables.sql", "Release32Company.sql", 7,
+         Lines{"ProjectName\tProject", "ProjectNamePlural\tProjects", "TaskName\tTask",
+               "TaskNamePlural\tTasks", "root\tExpenseEntry.DisplayTaskFullPathName\t1"}},
+        {"3.3", "Release33Tables.sql", "Release33Company.sql", 11, Lines{}},
+    };
+    for (const auto& release : releases) {
+        SCOPED_TRACE(release.name);
+        g_errors.clear();
+        TestDatabase source(Product::SQLite,
+                            {OldSource(release.tables), OldSource(release.company)});
+        TestDatabase destination(GetParam());
+        Run(source, destination, release.version);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        CleanUp();
+        Lines preferences = destination.Kept().Rows(
+            u"SELECT Name, PreferenceValue FROM SystemPreferences WHERE Name LIKE 'ProjectName%' "
+            u"OR Name LIKE 'TaskName%' ORDER BY Name");
+        for (const std::string& line : destination.Kept().Rows(
+                 u"SELECT l.LoginName, p.Name, p.PreferenceValue FROM UserPreferences p JOIN Login "
+                 u"l ON l.UserId = p.UserId WHERE p.Name = 'ExpenseEntry.DisplayTaskFullPathName' "
+                 u"ORDER BY l.LoginName"))
+            preferences.push_back(line);
+        EXPECT_EQ(preferences, release.preferences);
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM ExpenseEntry WHERE ExpenseId IS NULL"),
+                  0);
+    }
+    // Bob's two lines of no sheet are on one new sheet of his, dated by the first of them.
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release32Tables.sql"), OldSource("Release32Company.sql")});
+    TestDatabase destination(GetParam());
+    Run(source, destination, 7);
+    CleanUp();
+    EXPECT_EQ(
+        destination.Kept().Rows(
+            u"SELECT u.FirstName, x.ExpenseDate, x.ApprovalStatus, COUNT(e.Id) FROM Expense x "
+            u"JOIN UserInfo u ON u.Id = x.UserId JOIN ExpenseEntry e ON e.ExpenseId = x.Id "
+            u"WHERE u.FirstName = 'Bob' GROUP BY u.FirstName, x.ExpenseDate, "
+            u"x.ApprovalStatus"),
+        (Lines{"Bob\t2026-03-04\t0\t2"}));
+}
+
 // The repairs of the 4.5 and 4.6 updates reach a 4.1 and a 4.5 company, not a 4.9 one, whose
 // own update had made them: hand-written rows the repairs change, added to each release's file.
 TEST_P(DbMigrateOldReleaseEntry, Repairs4xRowsOnlyWhereTheReleasePredatesTheRepair) {

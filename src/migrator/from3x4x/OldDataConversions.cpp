@@ -142,6 +142,7 @@ void VOldDataConversions::Run() {
         AddDateFormatPreference();
     }
     if (from <= kRelease40) {
+        GroupLooseExpenseEntries();
         const String twins(u"SELECT a.Id, a.Name FROM Timeoff a, Timeoff b WHERE a.Name = b.Name "
                            u"AND a.Id <> b.Id ORDER BY a.Name, a.Id");
         const long long before =
@@ -892,6 +893,87 @@ void VOldDataConversions::AddDateFormatPreference() {
 }
 
 // --- The updates to 4.1 ------------------------------------------------------------------
+
+void VOldDataConversions::GroupLooseExpenseEntries() {
+    // 4.1 changed the number of an open expense sheet, and gave the entries that belonged to
+    // no sheet one new sheet per user. The new sheet is dated by its first entry.
+    if (m_run.SourceHas(u"Expense")) {
+        VSQLRowSet open;
+        bool read = true;
+        try {
+            SelectRows(m_source, open,
+                       u"SELECT Id FROM Expense WHERE ApprovalStatus = 0 AND Closed = 0",
+                       {TYPE_REFERENCE});
+        } catch (const Vantrel::Exception&) {
+            // A release whose sheets have no closed flag: none is told open this way.
+            read = false;
+        }
+        for (int i = 0; read && i < open.GetRowCount(); ++i)
+            if (const std::optional<int32_t> sheet =
+                    Mapped(u"Expense", open.GetRow(i).GetFieldAt(0)))
+                ExecuteStatement(m_destination,
+                                 String(u"UPDATE Expense SET ApprovalStatus = 3 WHERE Id = ") +
+                                     IdLiteral(m_destination, static_cast<uint32_t>(*sheet)));
+    }
+    if (!m_run.SourceHas(u"ExpenseEntry") || !m_run.SourceHasColumn(u"ExpenseEntry", u"UserId"))
+        return;
+    VSQLRowSet loose;
+    SelectRows(m_source, loose,
+               u"SELECT Id, UserId FROM ExpenseEntry WHERE ExpenseId IS NULL ORDER BY UserId, Id",
+               {TYPE_REFERENCE, TYPE_REFERENCE | SQL_NULLABLE});
+    std::map<int32_t, std::vector<int32_t>> byUser;
+    int leftOut = 0;
+    for (int i = 0; i < loose.GetRowCount(); ++i) {
+        const Row& entry = loose.GetRow(i);
+        const std::optional<int32_t> copied = Mapped(u"ExpenseEntry", entry.GetFieldAt(0));
+        const std::optional<int32_t> user = Mapped(u"UserInfo", entry.GetFieldAt(1));
+        if (!copied)
+            continue;
+        if (!user) {
+            ++leftOut;
+            continue;
+        }
+        byUser[*user].push_back(*copied);
+    }
+    int sheets = 0;
+    int grouped = 0;
+    for (const auto& [user, entries] : byUser) {
+        grouped += static_cast<int>(entries.size());
+        String ids;
+        for (int32_t entry : entries)
+            ids += String(ids.IsEmpty() ? u"" : u", ") +
+                   IdLiteral(m_destination, static_cast<uint32_t>(entry));
+        VSQLRowSet first;
+        SelectRows(m_destination, first,
+                   String(u"SELECT MIN(EntryDate) FROM ExpenseEntry WHERE Id IN (") + ids + u")",
+                   {TYPE_DATE | SQL_NULLABLE}, 0, 1);
+        VSQLRowSet expenses(&m_destination, u"Expense");
+        Row& expense = *expenses.AddRow();
+        expense.GetField(u"ApprovalStatus").SetValue(0);
+        expense.GetField(u"UserId").SetValue(user);
+        expense.GetField(u"ExpenseDate")
+            .Assign(first.GetRowCount() > 0 && !first.GetRow(0).GetFieldAt(0).IsNull()
+                        ? first.GetRow(0).GetFieldAt(0)
+                        : VSQLDatum::MinDate());
+        expense.GetField(u"Description").SetValue(u"");
+        expense.GetField(u"SavedOn").Assign(expense.GetField(u"ExpenseDate"));
+        expense.GetField(u"Paid").SetBit(0);
+        expenses.Insert(1);
+        ExecuteStatement(m_destination,
+                         String(u"UPDATE ExpenseEntry SET ExpenseId = ") +
+                             Literal(m_destination, expenses.GetRow(0).GetField(u"Id")) +
+                             u" WHERE Id IN (" + ids + u")");
+        ++sheets;
+    }
+    if (m_run.m_log && sheets > 0)
+        m_run.m_log->Printf("ExpenseEntry: %d entries of no expense sheet were put on %d new "
+                            "sheets, one per user.",
+                            grouped, sheets);
+    if (leftOut > 0)
+        LogAndFlag(String().Printf(u"ExpenseEntry: %d entries belong to no expense sheet and no "
+                                   u"migrated user.",
+                                   leftOut));
+}
 
 void VOldDataConversions::AddDefaultTaskRateEntries() {
     // 4.1 made every task rate begin at the minimum date, with a zero rate in the base currency

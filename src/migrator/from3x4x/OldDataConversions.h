@@ -38,6 +38,7 @@ private:
     void ConvertTimekeepers();
     void ConvertApprovalForwards();
     void AddDateFormatPreference();
+    void GroupLooseExpenseEntries();
     void AddDefaultTaskRateEntries();
     void FixPayrollRateEntries();
 
