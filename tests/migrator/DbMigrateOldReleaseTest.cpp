@@ -1069,6 +1069,12 @@ TEST_P(DbMigrateOldReleaseEntry, Converts3xRowsAsTheLaterUpdatesWould) {
                    u"e.EntryDate = '2026-03-11'"),
               (Lines{"2\t1\t2"}));
 
+    // The first project keeps its one client; the second had two and keeps none, logged.
+    EXPECT_EQ(rows(u"SELECT t.Name, n.Name FROM ProjectClient c JOIN Task t ON t.ProjectId = "
+                   u"c.ProjectId AND t.ParentId IS NULL JOIN Unit n ON n.Id = c.UnitId"),
+              (Lines{"Build\tAcme & S\xc3\xb6ner"}));
+    EXPECT_NE(logged.find("ProjectId 1005 had multiple clients."), std::string::npos);
+
     // Task assignments became assignments to the task's project, each with a rate type of the
     // project's rate: Ann once for two tasks of one project, the staff type's Zoë, the unit.
     EXPECT_EQ(rows(u"SELECT t.Name, u.FirstName FROM UserProjectAssignments a JOIN Task t ON "
@@ -1117,7 +1123,7 @@ TEST_P(DbMigrateOldReleaseEntry, Converts3xRowsAsTheLaterUpdatesWould) {
 
     // The converted tables are counted as read, not named as left out.
     for (const char* table : {"UserTaskAssignments", "AllTaskAssignments", "UserTimekeeper",
-                              "ApprovalForward", "PayrollItem"})
+                              "ApprovalForward", "PayrollItem", "TaskUnit"})
         EXPECT_EQ(logged.find(std::string("The table ") + table + " is not part"),
                   std::string::npos)
             << table;

@@ -36,10 +36,14 @@ constexpr int kRelease45 = 15;  // the update to 4.6
 constexpr int kRepairRow = 18;
 
 // The source tables the 4.0 conversions take whole.
-const char16_t* const kTakenBy40[] = {
-    u"UserTaskAssignments", u"UnitTaskAssignments", u"EmployeeTypeTaskAssignments",
-    u"AllTaskAssignments",  u"UserTimekeeper",      u"DepartmentalTimekeepers",
-    u"ApprovalForward"};
+const char16_t* const kTakenBy40[] = {u"TaskUnit",
+                                      u"UserTaskAssignments",
+                                      u"UnitTaskAssignments",
+                                      u"EmployeeTypeTaskAssignments",
+                                      u"AllTaskAssignments",
+                                      u"UserTimekeeper",
+                                      u"DepartmentalTimekeepers",
+                                      u"ApprovalForward"};
 
 // The run's destination as the database the update repairs work on in place.
 class DestinationInPlace : public VMigrationContext {
@@ -136,6 +140,7 @@ void VOldDataConversions::Run() {
         GiveTasksProjects();
         ConvertPayrollItemsToTasks();
         FillTaskLevels();
+        ConvertProjectClients();
         ConvertTaskAssignments();
         ConvertTimekeepers();
         ConvertApprovalForwards();
@@ -143,6 +148,7 @@ void VOldDataConversions::Run() {
     }
     if (from <= kRelease40) {
         GroupLooseExpenseEntries();
+        NameLastAccessTemplates();
         const String twins(u"SELECT a.Id, a.Name FROM Timeoff a, Timeoff b WHERE a.Name = b.Name "
                            u"AND a.Id <> b.Id ORDER BY a.Name, a.Id");
         const long long before =
@@ -628,6 +634,49 @@ void VOldDataConversions::FillTaskLevels() {
                                    tooDeep));
 }
 
+void VOldDataConversions::ConvertProjectClients() {
+    // A 3.x project (a top-level task) named its clients in TaskUnit; 4.0 kept one client per
+    // project and dropped the links of a project that had several.
+    if (!m_run.SourceHas(u"TaskUnit"))
+        return;
+    VSQLRowSet links(&m_source, u"TaskUnit");
+    links.Select(nullptr, nullptr, 0, -1);
+    std::map<int32_t, std::set<int32_t>> clients;
+    std::map<int32_t, uint32_t> sourceTasks;
+    int leftOut = 0;
+    for (int i = 0; i < links.GetRowCount(); ++i) {
+        const Row& link = links.GetRow(i);
+        const std::optional<int32_t> task = Mapped(u"Task", link.GetField(u"TaskId"));
+        const std::optional<int32_t> unit = Mapped(u"Unit", link.GetField(u"UnitId"));
+        const int32_t project = task ? ProjectOfTask(*task) : 0;
+        if (project == 0 || !unit) {
+            ++leftOut;
+            continue;
+        }
+        clients[project].insert(*unit);
+        sourceTasks[project] = link.GetField(u"TaskId").Value();
+    }
+    for (const auto& [project, units] : clients) {
+        if (units.size() > 1) {
+            LogAndFlag(String().Printf(
+                u"ProjectId %d had multiple clients.  Multiple clients per project are no longer "
+                u"supported, so the project is no longer associated with any clients.",
+                static_cast<int>(sourceTasks[project])));
+            continue;
+        }
+        VSQLRowSet rows(&m_destination, u"ProjectClient");
+        Row& row = *rows.AddRow();
+        row.GetField(u"ProjectId").SetValue(project);
+        row.GetField(u"UnitId").SetValue(*units.begin());
+        row.GetField(u"BillingPercentage").SetFromText(u"100");
+        rows.Insert(0);
+    }
+    LogRead(u"TaskUnit", links.GetRowCount());
+    if (leftOut > 0)
+        LogAndFlag(String().Printf(u"TaskUnit: %d of %d rows were not migrated", leftOut,
+                                   links.GetRowCount()));
+}
+
 void VOldDataConversions::ConvertTaskAssignments() {
     // 4.0 assigned users, units and employee types to projects rather than tasks, each
     // assignment with a rate type of the project's task rate.
@@ -893,6 +942,23 @@ void VOldDataConversions::AddDateFormatPreference() {
 }
 
 // --- The updates to 4.1 ------------------------------------------------------------------
+
+void VOldDataConversions::NameLastAccessTemplates() {
+    // 4.1 rewrote "$LASTACCESSINFO" in the template bodies; today's templates keep their texts
+    // elsewhere, per language, and the copy keeps the new company's own.
+    if (!m_run.SourceHas(u"EmailNotifyTmplt") ||
+        !m_run.SourceHasColumn(u"EmailNotifyTmplt", u"Body"))
+        return;
+    VSQLRowSet count;
+    SelectRows(m_source, count,
+               u"SELECT COUNT(*) FROM EmailNotifyTmplt WHERE Body LIKE '%$LASTACCESSINFO%'",
+               {TYPE_INT}, 0, 1);
+    const int named = count.GetRowCount() == 0 ? 0 : count.GetRow(0).GetFieldAt(0).ValueInt();
+    if (named > 0)
+        LogAndFlag(String().Printf(u"EmailNotifyTmplt: %d template bodies name $LASTACCESSINFO; "
+                                   u"the bodies were not migrated, the new company's texts stand.",
+                                   named));
+}
 
 void VOldDataConversions::GroupLooseExpenseEntries() {
     // 4.1 changed the number of an open expense sheet, and gave the entries that belonged to

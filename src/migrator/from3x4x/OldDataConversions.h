@@ -34,11 +34,13 @@ private:
     void GiveTasksProjects();
     void ConvertPayrollItemsToTasks();
     void FillTaskLevels();
+    void ConvertProjectClients();
     void ConvertTaskAssignments();
     void ConvertTimekeepers();
     void ConvertApprovalForwards();
     void AddDateFormatPreference();
     void GroupLooseExpenseEntries();
+    void NameLastAccessTemplates();
     void AddDefaultTaskRateEntries();
     void FixPayrollRateEntries();
 
