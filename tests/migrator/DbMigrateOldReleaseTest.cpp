@@ -1181,6 +1181,71 @@ TEST_P(DbMigrateOldReleaseEntry, Converts32RowsOfTheUpdatesTo32cAnd33) {
         (Lines{"Bob\t2026-03-04\t0\t2"}));
 }
 
+// The repairs of the update to 4.1 reach a 4.0 company (the 4.1 company of its files as 4.0 had
+// it, before the tax codes and payment methods) and not the 4.1 company itself.
+TEST_P(DbMigrateOldReleaseEntry, RepairsA40CompanyAsThe41UpdateWould) {
+    const char kAs40[] = "UPDATE ExpenseType SET TaxCodeId1 = NULL;\n"
+                         "UPDATE ExpenseEntry SET TaxCodeId1 = NULL, PaymentMethodId = NULL;\n"
+                         "DROP TABLE TaxCode;\n"
+                         "DROP TABLE PaymentMethod;\n";
+    // Two time-off types of one name, a line of Bob on no sheet, and a payroll rate in use
+    // whose only entry begins in February.
+    const char kRepaired[] =
+        "INSERT INTO TimeOff (Id, Name, Code, SystemRequired, Disabled) VALUES "
+        "(1502, 'Vacation', 'VC2', 0, 0);\n"
+        "INSERT INTO ExpenseEntry (Id, ExpenseId, ProjectId, ExpenseTypeId, EntryDate, Amount, "
+        "NetAmount, CurrencyId, RequestReimbursement, BillToClient, ExchangeValue, UserId, "
+        "UsersUnitId, TaskId, Description) VALUES (1493, NULL, 901, 542, '2026-03-12', 9, 9, 501, "
+        "1, 0, 1, 603, 803, 1002, 'Parking');\n"
+        "INSERT INTO PayrollRate (Id, Description) VALUES (517, 'Evening');\n"
+        "INSERT INTO PayrollRateEntry (Id, PayrollRateId, EffectiveDate, EndDate, CurrencyId, "
+        "HourlyRate) VALUES (518, 517, '2026-02-01', '2100-01-01', 501, 30);\n"
+        "UPDATE TimesheetUserConfig SET PayrollRateId = 517 WHERE UserId = 604;\n";
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* name;
+        const char* changes;
+        int version;
+        Lines timeOff;
+        Lines parking;
+        Lines rates;
+    } releases[] = {
+        {"4.0", kAs40, 13, Lines{"Vacation", "Vacation (2)"}, Lines{"Bob\t2026-03-12"},
+         Lines{"Evening\t1899-12-31", "Senior \"A\" rate\t1899-12-31\tDefault Rate.",
+               "Senior \"A\" rate\t2026-01-01\tFrom January"}},
+        {"4.1", "", 14, Lines{"Vacation", "Vacation"}, Lines{"\\N\t\\N"},
+         Lines{"Evening\t2026-02-01", "Senior \"A\" rate\t2026-01-01\tFrom January"}},
+    };
+    for (const auto& release : releases) {
+        SCOPED_TRACE(release.name);
+        g_errors.clear();
+        TestDatabase source(Product::SQLite,
+                            {OldSource("Release41Tables.sql"), OldSource("Release41Company.sql"),
+                             kRepaired, release.changes});
+        TestDatabase destination(GetParam());
+        Run(source, destination, release.version);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        CleanUp();
+        EXPECT_EQ(destination.Kept().Rows(u"SELECT Name FROM Timeoff WHERE Name LIKE 'Vacation%' "
+                                          u"ORDER BY Name"),
+                  release.timeOff);
+        EXPECT_EQ(destination.Kept().Rows(
+                      u"SELECT u.FirstName, x.ExpenseDate FROM ExpenseEntry e LEFT JOIN Expense x "
+                      u"ON x.Id = e.ExpenseId LEFT JOIN UserInfo u ON u.Id = x.UserId WHERE "
+                      u"e.Description = 'Parking'"),
+                  release.parking);
+        Lines rates = destination.Kept().Rows(
+            u"SELECT r.Description, e.EffectiveDate FROM PayrollRateEntry e JOIN PayrollRate r "
+            u"ON r.Id = e.PayrollRateId WHERE r.Description = 'Evening'");
+        for (const std::string& line : destination.Kept().Rows(
+                 u"SELECT r.Description, e.EffectiveDate, e.Description FROM TaskRateEntry e JOIN "
+                 u"TaskRate r ON r.Id = e.TaskRateId WHERE r.Description LIKE 'Senior%' ORDER BY "
+                 u"e.EffectiveDate"))
+            rates.push_back(line);
+        EXPECT_EQ(rates, release.rates);
+    }
+}
+
 // The repairs of the 4.5 and 4.6 updates reach a 4.1 and a 4.5 company, not a 4.9 one, whose
 // own update had made them: hand-written rows the repairs change, added to each release's file.
 TEST_P(DbMigrateOldReleaseEntry, Repairs4xRowsOnlyWhereTheReleasePredatesTheRepair) {
