@@ -1071,7 +1071,8 @@ TEST_P(DbMigrateOldReleaseEntry, Converts3xRowsAsTheLaterUpdatesWould) {
 
     // The first project keeps its one client; the second had two and keeps none, logged.
     EXPECT_EQ(rows(u"SELECT t.Name, n.Name FROM ProjectClient c JOIN Task t ON t.ProjectId = "
-                   u"c.ProjectId AND t.ParentId IS NULL JOIN Unit n ON n.Id = c.UnitId"),
+                   u"c.ProjectId AND t.ParentId IS NULL JOIN Unit n ON n.Id = c.UnitId WHERE "
+                   u"c.BillingPercentage = 1"),
               (Lines{"Build\tAcme & S\xc3\xb6ner"}));
     EXPECT_NE(logged.find("ProjectId 1005 had multiple clients."), std::string::npos);
 

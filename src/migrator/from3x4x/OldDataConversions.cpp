@@ -668,7 +668,8 @@ void VOldDataConversions::ConvertProjectClients() {
         Row& row = *rows.AddRow();
         row.GetField(u"ProjectId").SetValue(project);
         row.GetField(u"UnitId").SetValue(*units.begin());
-        row.GetField(u"BillingPercentage").SetFromText(u"100");
+        // The whole of the project, as a client added without a percentage.
+        row.GetField(u"BillingPercentage").SetFromText(u"1");
         rows.Insert(0);
     }
     LogRead(u"TaskUnit", links.GetRowCount());
