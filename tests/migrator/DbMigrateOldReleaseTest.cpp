@@ -1076,6 +1076,11 @@ TEST_P(DbMigrateOldReleaseEntry, Converts3xRowsAsTheLaterUpdatesWould) {
               (Lines{"Build\tAcme & S\xc3\xb6ner"}));
     EXPECT_NE(logged.find("ProjectId 1005 had multiple clients."), std::string::npos);
 
+    // The client below a client lies below the client root, named by its path.
+    EXPECT_EQ(rows(u"SELECT c.Name FROM Unit c JOIN Unit r ON r.Id = c.ParentId WHERE r.ParentId "
+                   u"IS NULL AND r.Name = 'Clients' ORDER BY c.Name"),
+              (Lines{"Acme & S\xc3\xb6ner", "Acme & S\xc3\xb6ner / North office", "Beta AB"}));
+
     // Task assignments became assignments to the task's project, each with a rate type of the
     // project's rate: Ann once for two tasks of one project, the staff type's Zoë, the unit.
     EXPECT_EQ(rows(u"SELECT t.Name, u.FirstName FROM UserProjectAssignments a JOIN Task t ON "

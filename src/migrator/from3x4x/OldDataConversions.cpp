@@ -142,6 +142,7 @@ void VOldDataConversions::Run() {
         FillTaskLevels();
         ConvertProjectClients();
         ConvertTaskAssignments();
+        FlattenClientUnits();
         ConvertTimekeepers();
         ConvertApprovalForwards();
         AddDateFormatPreference();
@@ -676,6 +677,56 @@ void VOldDataConversions::ConvertProjectClients() {
     if (leftOut > 0)
         LogAndFlag(String().Printf(u"TaskUnit: %d of %d rows were not migrated", leftOut,
                                    links.GetRowCount()));
+}
+
+void VOldDataConversions::FlattenClientUnits() {
+    // 4.0 kept the clients in one level below the client root: a client below another moved up
+    // to the root, named by its path ("A / B / C").
+    const int32_t root = static_cast<int32_t>(m_run.GetClientRootId());
+    if (root == 0)
+        return;
+    VSQLRowSet units;
+    SelectRows(m_destination, units,
+               String(u"SELECT Id, ParentId, Name FROM Unit WHERE RootId = ") +
+                   IdLiteral(m_destination, static_cast<uint32_t>(root)) + u" ORDER BY Id",
+               {TYPE_REFERENCE, TYPE_REFERENCE | SQL_NULLABLE, TYPE_TEXT | SQL_NULLABLE});
+    struct Client {
+        int32_t parent;
+        String name;
+    };
+    std::map<int32_t, Client> clients;
+    for (int i = 0; i < units.GetRowCount(); ++i) {
+        const Row& unit = units.GetRow(i);
+        clients[unit.GetFieldAt(0).ValueInt()] = {
+            unit.GetFieldAt(1).IsNull() ? 0 : unit.GetFieldAt(1).ValueInt(),
+            unit.GetFieldAt(2).IsNull() ? String() : unit.GetFieldAt(2).Format()};
+    }
+    int moved = 0;
+    for (const auto& [id, client] : clients) {
+        if (id == root || client.parent == root || client.parent == 0)
+            continue;
+        String path = client.name;
+        size_t steps = 0;
+        for (int32_t up = client.parent; up != root && up != 0 && steps++ <= clients.size();) {
+            const auto parent = clients.find(up);
+            if (parent == clients.end())
+                break;
+            path = parent->second.name + u" / " + path;
+            up = parent->second.parent;
+        }
+        ExecuteStatement(m_destination, String(u"UPDATE Unit SET ParentId = ") +
+                                            IdLiteral(m_destination, static_cast<uint32_t>(root)) +
+                                            u", Name = " + TextLiteral(m_destination, path) +
+                                            u" WHERE Id = " +
+                                            IdLiteral(m_destination, static_cast<uint32_t>(id)));
+        ++moved;
+    }
+    if (moved == 0)
+        return;
+    m_run.UpdateHierarchy(m_destination, u"Unit", false, 1, 0);
+    LogAndFlag(String().Printf(u"Unit: %d clients below other clients were moved directly below "
+                               u"the client root, each named by its path.",
+                               moved));
 }
 
 void VOldDataConversions::ConvertTaskAssignments() {

@@ -36,6 +36,7 @@ private:
     void FillTaskLevels();
     void ConvertProjectClients();
     void ConvertTaskAssignments();
+    void FlattenClientUnits();
     void ConvertTimekeepers();
     void ConvertApprovalForwards();
     void AddDateFormatPreference();

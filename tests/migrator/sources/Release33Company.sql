@@ -5,9 +5,10 @@
 -- comment). Passwords are kept as the release kept them, an upper-case MD5 of the login name
 -- and the password. Rows the 4.0 and later updates converted: two currencies of one symbol and
 -- three without one (one of them blank), a second tree with a rate of its own that begins
--- late, payroll time on the child of a payroll item, clients of the trees, task assignments
--- of each kind, a time keeper with an expiry beside an earlier substitute, an approval
--- forward, two entries of one line on one day, and preferences the updates rewrote.
+-- late, payroll time on the child of a payroll item, a client below a client, clients of the
+-- trees, task assignments of each kind, a time keeper with an expiry beside an earlier
+-- substitute, an approval forward, two entries of one line on one day, and preferences the
+-- updates rewrote.
 INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (501, '$', 'Dollar', 0),
   (502, '', 'Euro', 0), (503, '$', 'Canadian dollar', 0), (504, '', 'Dinar', 0),
   (505, '', 'Dong', 0), (506, ' ', 'Rupee', 0);
@@ -50,7 +51,8 @@ INSERT INTO UserRole (UserId, RoleId) VALUES (603, 701);
 INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, UnitHeadId, Disabled,
   DisabledSetting) VALUES (801, 801, NULL, 1, 'Departments', NULL, 0, 0),
   (802, 802, NULL, 0, 'Clients', NULL, 0, 0), (803, 801, 801, 1, 'Sales', 603, 0, 0),
-  (804, 802, 802, 1, 'Acme & Söner', NULL, 0, 0), (805, 802, 802, 1, 'Beta AB', NULL, 0, 0);
+  (804, 802, 802, 1, 'Acme & Söner', NULL, 0, 0), (805, 802, 802, 1, 'Beta AB', NULL, 0, 0),
+  (806, 802, 804, 1, 'North office', NULL, 0, 0);
 INSERT INTO UserUnit (UserId, UnitId) VALUES (602, 803), (603, 803), (604, 803);
 INSERT INTO TaskTmplt (Id, RootId, ParentId, Name) VALUES (901, 901, NULL, 'Standard build');
 INSERT INTO PayrollItem (Id, RootId, ParentId, Name, PayrollRateId, Description, PayrollCode,
