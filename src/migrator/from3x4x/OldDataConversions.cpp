@@ -164,9 +164,6 @@ void VOldDataConversions::Run() {
         AddDefaultTaskRateEntries();
         FixPayrollRateEntries();
     }
-    // A walk from 4.1 or earlier rewrote the users' filter dates on the way to 4.5 and all of
-    // them again on the way to 4.6; read once under the formats that applied, they arrive in
-    // the last form.
     if (from <= kRelease41)
         repairs.ConvertInfoFieldPreferences();
     if (from <= kRelease45) {
@@ -187,6 +184,9 @@ void VOldDataConversions::Run() {
             repairs.MakeCurrencySymbolsUnique();
             m_run.m_error_flag = 1;
         }
+        // A walk from 4.1 or earlier rewrote the users' filter dates on the way to 4.5 and all
+        // of them again on the way to 4.6, reading the rewritten ones under the old formats;
+        // read once under the formats that applied, they arrive in the last form.
         repairs.ConvertFilterDatePreferences();
     }
     if (repairs.Failed())
