@@ -1135,6 +1135,27 @@ TEST_P(DbMigrateOldReleaseEntry, Converts3xRowsAsTheLaterUpdatesWould) {
             << table;
 }
 
+// Payroll time of a 3.3 source whose payroll sheet is gone has no sheet to go to: the entry is
+// copied and named in the log.
+TEST_P(DbMigrateOldReleaseEntry, NamesTimeThatNoConversionGaveASheet) {
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release33Tables.sql"), OldSource("Release33Company.sql"),
+                         "DELETE FROM PayrollTimesheet WHERE Id = 1211;\n"});
+    TestDatabase destination(GetParam());
+    Run(source, destination, 11);
+    const std::string logged = log.Text();
+    CleanUp();
+    EXPECT_NE(logged.find("TimesheetEntry: 1 time entries belong to no timesheet."),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Record in TimesheetEntry pointed at non-existant PayrollTimesheet Id: "
+                          "1211"),
+              std::string::npos);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TimesheetEntry WHERE TaskTimesheetId IS "
+                                  u"NULL AND Comments = 'Stock count'"),
+              1);
+}
+
 // The updates to 3.2c and 3.3 set preferences, and the 4.1 update put the expense lines of no
 // sheet on sheets: a 3.2 company gets all of it, a 3.3 company only what came after 3.3.
 TEST_P(DbMigrateOldReleaseEntry, Converts32RowsOfTheUpdatesTo32cAnd33) {

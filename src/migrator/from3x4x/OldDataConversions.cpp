@@ -189,6 +189,13 @@ void VOldDataConversions::Run() {
         // read once under the formats that applied, they arrive in the last form.
         repairs.ConvertFilterDatePreferences();
     }
+    // Time that no conversion gave a sheet (payroll time of a source without its payroll
+    // tables) is named rather than left unseen.
+    const long long loose =
+        CountRows(u"SELECT COUNT(*) FROM TimesheetEntry WHERE TaskTimesheetId IS NULL");
+    if (loose > 0)
+        LogAndFlag(String().Printf(u"TimesheetEntry: %d time entries belong to no timesheet.",
+                                   static_cast<int>(loose)));
     if (repairs.Failed())
         m_run.m_error_flag = 1;
 }
@@ -542,14 +549,12 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
     for (int i = 0; i < sheets.GetRowCount(); ++i)
         sheetRows[sheets.GetRow(i).GetField(u"Id").Value()] = i;
     int converted = 0;
-    int stranded = 0;
     for (const auto& [sheet, copies] : bySheet) {
         const auto found = sheetRows.find(sheet);
         if (found == sheetRows.end()) {
             LogAndFlag(String().Printf(
                 u"Record in TimesheetEntry pointed at non-existant PayrollTimesheet Id: %d",
                 static_cast<int>(sheet)));
-            stranded += static_cast<int>(copies.size());
             continue;
         }
         const Row& row = sheets.GetRow(found->second);
@@ -565,7 +570,6 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
                 row.GetField(u"ReportPeriodId").IsNull()
                     ? 0
                     : row.GetField(u"ReportPeriodId").ValueInt()));
-            stranded += static_cast<int>(copies.size());
             continue;
         }
         VSQLRowSet taskSheets(&m_destination, u"TaskTimesheet");
@@ -587,10 +591,6 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
         LogAndFlag(String().Printf(u"PayrollTimesheet: %d of %d rows were not migrated (no "
                                    u"payroll time on them, or their period was not migrated).",
                                    sheets.GetRowCount() - converted, sheets.GetRowCount()));
-    if (stranded > 0)
-        LogAndFlag(String().Printf(u"TimesheetEntry: %d payroll time entries belong to no "
-                                   u"timesheet.",
-                                   stranded));
 }
 
 void VOldDataConversions::FillTaskLevels() {
