@@ -531,7 +531,14 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
     }
     m_run.UpdateHierarchy(m_destination, u"Task", false, 1, 0);
     LogRead(u"PayrollItem", items.GetRowCount());
+    std::map<uint32_t, int32_t> tasks;
+    for (const auto& [item, node] : nodes)
+        if (item != 0)
+            tasks[item] = node.task;
+    MovePayrollTime(tasks);
+}
 
+void VOldDataConversions::MovePayrollTime(const std::map<uint32_t, int32_t>& tasks) {
     // The payroll timesheets with time on them, and their entries.
     VSQLRowSet entries(&m_source, u"TimesheetEntry");
     const VSQLQuery payroll =
@@ -559,8 +566,8 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
         }
         const Row& row = sheets.GetRow(found->second);
         const VSQLDatum* itemId = Value(row, u"PayrollItemId");
-        const auto item = itemId ? nodes.find(itemId->Value()) : nodes.end();
-        if (item == nodes.end() || itemId->Value() == 0)
+        const auto item = itemId ? tasks.find(itemId->Value()) : tasks.end();
+        if (item == tasks.end())
             throw VMigratorException(u"PayrollTimesheet references unseen PayrollItem");
         const std::optional<int32_t> period =
             Mapped(u"ReportPeriod", row.GetField(u"ReportPeriodId"));
@@ -574,7 +581,7 @@ void VOldDataConversions::ConvertPayrollItemsToTasks() {
         }
         VSQLRowSet taskSheets(&m_destination, u"TaskTimesheet");
         Row& taskSheet = *taskSheets.AddRow();
-        taskSheet.GetField(u"TaskId").SetValue(item->second.task);
+        taskSheet.GetField(u"TaskId").SetValue(item->second);
         taskSheet.GetField(u"ReportPeriodId").SetValue(*period);
         taskSheet.GetField(u"Billable").SetValue(0);
         taskSheets.Insert(1);

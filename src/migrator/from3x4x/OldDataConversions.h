@@ -33,6 +33,9 @@ private:
     void AddNamingPreferences();
     void GiveTasksProjects();
     void ConvertPayrollItemsToTasks();
+    // The payroll timesheets with time on them become task timesheets of their item's task
+    // (payroll item Id -> task Id), their entries moved onto them.
+    void MovePayrollTime(const std::map<uint32_t, int32_t>& tasks);
     void FillTaskLevels();
     void ConvertProjectClients();
     void ConvertTaskAssignments();
