@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
-#include <utility>
 
 class ISQLDatabase;
 class VIdMap;
