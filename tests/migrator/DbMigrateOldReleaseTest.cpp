@@ -1103,6 +1103,306 @@ TEST_P(DbMigrateOldReleaseEntry, RolesHoldTheirRightsByActionNameNotByTheOldNumb
     }
 }
 
+// A 3.3 company meets the conversions of the 4.0 and later updates: the rows of its own file
+// that each conversion changes, read back from the destination by plain selects.
+TEST_P(DbMigrateOldReleaseEntry, Converts3xRowsAsTheLaterUpdatesWould) {
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release33Tables.sql"), OldSource("Release33Company.sql")});
+    TestDatabase destination(GetParam());
+    Run(source, destination, 11);
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    const std::string logged = log.Text();
+    CleanUp();
+    using Lines = std::vector<std::string>;
+    auto rows = [&](const std::u16string& sql) { return destination.Kept().Rows(sql); };
+
+    // Symbols filled in from the name, then repeated ones numbered; a blank one becomes SYM.
+    EXPECT_EQ(rows(u"SELECT Name, Symbol FROM CurrencyInfo ORDER BY Name"),
+              (Lines{"Canadian dollar\t$(2)", "Dinar\tD", "Dollar\t$", "Dong\tD(2)",
+                     "Euro\t\xe2\x82\xac", "Rupee\tSYM"}));
+    EXPECT_NE(logged.find("Converted duplicate symbol for \"Dong\" to \"D(2)\" in CurrencyInfo"),
+              std::string::npos)
+        << logged;
+
+    // Each top-level task is a project of its own rate, and every task of its tree belongs to
+    // it; the payroll tree hangs under a project of its own.
+    EXPECT_EQ(rows(u"SELECT t.Name, r.Description, COUNT(m.Id) FROM Task t JOIN Project p ON p.Id "
+                   u"= t.ProjectId JOIN TaskRate r ON r.Id = p.TaskRateId JOIN Task m ON "
+                   u"m.ProjectId = p.Id WHERE t.ParentId IS NULL GROUP BY t.Name, r.Description "
+                   u"ORDER BY t.Name"),
+              (Lines{"Build\tStandard\t4", "Payroll Items\tStandard\t3", "Support\tSupport\t1"}));
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM Task WHERE ProjectId IS NULL"), 0);
+    // Levels count the ancestors, top first.
+    EXPECT_EQ(rows(u"SELECT t.Name, t.TaskCode, t.LevelCount, a.Name, b.Name FROM Task t JOIN "
+                   u"Task a ON a.Id = t.Level1 LEFT JOIN Task b ON b.Id = t.Level2 WHERE "
+                   u"t.Name IN ('Design', 'Overtime', 'Weekend work') ORDER BY t.Name"),
+              (Lines{"Design\t\\N\t1\tBuild\t\\N", "Overtime\tOT\t1\tPayroll Items\t\\N",
+                     "Weekend work\tOT-W\t2\tPayroll Items\tOvertime"}));
+
+    // Zoë's payroll hours sit on a sheet line of the payroll item's task in her week; the
+    // payroll sheet without hours is named in the log.
+    EXPECT_EQ(rows(u"SELECT k.Name, p.StartDate, u.FirstName FROM TimesheetEntry e JOIN "
+                   u"TaskTimesheet s ON s.Id = e.TaskTimesheetId JOIN Task k ON k.Id = s.TaskId "
+                   u"JOIN ReportPeriod p ON p.Id = s.ReportPeriodId JOIN UserInfo u ON u.Id = "
+                   u"p.UserId WHERE e.Comments = 'Stock count'"),
+              (Lines{"Weekend work\t2026-03-09\tZo\xc3\xab"}));
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TimesheetEntry WHERE TaskTimesheetId IS "
+                                  u"NULL"),
+              0);
+    EXPECT_NE(logged.find("PayrollTimesheet: 1 of 2 rows were not migrated"), std::string::npos);
+    // Two entries of one line on one day: the second has a line of its own.
+    EXPECT_EQ(rows(u"SELECT COUNT(DISTINCT s.Id), COUNT(DISTINCT s.TaskId), COUNT(*) FROM "
+                   u"TimesheetEntry e JOIN TaskTimesheet s ON s.Id = e.TaskTimesheetId WHERE "
+                   u"e.EntryDate = '2026-03-11'"),
+              (Lines{"2\t1\t2"}));
+
+    // The first project keeps its one client; the second had two and keeps none, logged.
+    EXPECT_EQ(rows(u"SELECT t.Name, n.Name FROM ProjectClient c JOIN Task t ON t.ProjectId = "
+                   u"c.ProjectId AND t.ParentId IS NULL JOIN Unit n ON n.Id = c.UnitId WHERE "
+                   u"c.BillingPercentage = 1"),
+              (Lines{"Build\tAcme & S\xc3\xb6ner"}));
+    EXPECT_NE(logged.find("ProjectId 1005 had multiple clients."), std::string::npos);
+
+    // The client below a client lies below the client root, named by its path.
+    EXPECT_EQ(rows(u"SELECT c.Name FROM Unit c JOIN Unit r ON r.Id = c.ParentId WHERE r.ParentId "
+                   u"IS NULL AND r.Name = 'Clients' ORDER BY c.Name"),
+              (Lines{"Acme & S\xc3\xb6ner", "Acme & S\xc3\xb6ner / North office", "Beta AB"}));
+
+    // Task assignments became assignments to the task's project, each with a rate type of the
+    // project's rate: Ann once for two tasks of one project, the staff type's Zoë, the unit.
+    EXPECT_EQ(rows(u"SELECT t.Name, u.FirstName FROM UserProjectAssignments a JOIN Task t ON "
+                   u"t.ProjectId = a.ProjectId AND t.ParentId IS NULL JOIN UserInfo u ON u.Id = "
+                   u"a.UserId JOIN ProjectUserRateType r ON r.ProjectId = a.ProjectId AND "
+                   u"r.UserId = a.UserId AND r.RateTypeId = 1 JOIN Project p ON p.Id = "
+                   u"a.ProjectId AND p.TaskRateId = r.TaskRateId ORDER BY t.Name, u.FirstName"),
+              (Lines{"Build\tAnn", "Build\tBob", "Support\tZo\xc3\xab"}));
+    EXPECT_EQ(rows(u"SELECT t.Name, n.Name FROM UnitProjectAssignments a JOIN Task t ON "
+                   u"t.ProjectId = a.ProjectId AND t.ParentId IS NULL JOIN Unit n ON n.Id = "
+                   u"a.UnitId JOIN ProjectUnitRateType r ON r.ProjectId = a.ProjectId AND "
+                   u"r.UnitId = a.UnitId"),
+              (Lines{"Support\tSales"}));
+    EXPECT_EQ(rows(u"SELECT t.Name, p.AllAssignments, COUNT(r.ProjectId) FROM Project p JOIN Task "
+                   u"t ON t.ProjectId = p.Id AND t.ParentId IS NULL LEFT JOIN ProjectAllRateType "
+                   u"r ON r.ProjectId = p.Id GROUP BY t.Name, p.AllAssignments ORDER BY t.Name"),
+              (Lines{"Build\t0\t0", "Payroll Items\t0\t0", "Support\t1\t1"}));
+
+    // Bob keeps Zoë's sheets up to her expiry around the quarter he already had; Ann holds
+    // Bob's approvals without end.
+    EXPECT_EQ(rows(u"SELECT u.FirstName, s.FirstName, x.StartDate, x.EndDate, x.TimesheetAccess, "
+                   u"x.ApprovalsAccess, x.ApprovalsNotify FROM SubstituteUsers x JOIN UserInfo u "
+                   u"ON u.Id = x.UserId JOIN UserInfo s ON s.Id = x.SubstituteUserId ORDER BY "
+                   u"u.FirstName, x.StartDate"),
+              (Lines{"Bob\tAnn\t1899-12-31\t2100-01-01\t0\t1\t1",
+                     "Zo\xc3\xab\tBob\t1899-12-31\t2025-12-31\t1\t0\t0",
+                     "Zo\xc3\xab\tBob\t2026-01-01\t2026-03-31\t1\t0\t0",
+                     "Zo\xc3\xab\tBob\t2026-04-01\t2026-06-30\t1\t0\t0"}));
+
+    // The rate that began in 2026 begins at the minimum date, at zero up to its first entry.
+    EXPECT_EQ(rows(u"SELECT e.EffectiveDate, e.EndDate, e.Description FROM TaskRateEntry e JOIN "
+                   u"TaskRate r ON r.Id = e.TaskRateId WHERE r.Description = 'Support' AND "
+                   u"(e.HourlyRate = 0 OR e.HourlyRate = 60) ORDER BY e.EffectiveDate"),
+              (Lines{"1899-12-31\t2025-12-31\tDefault Rate.", "2026-01-01\t2100-01-01\t\\N"}));
+
+    // The blank information field is gone with its switch, the named one has a type; the
+    // release's date format is set and the saved filter date is in the new form.
+    EXPECT_EQ(rows(u"SELECT Name, PreferenceValue FROM SystemPreferences WHERE Name LIKE "
+                   u"'Task.%Info2%' OR Name LIKE 'User.%Info1%' OR Name = 'UserPrefs.DateFormat' "
+                   u"ORDER BY Name"),
+              (Lines{"User.EnableInfo1\t1", "User.Info1\tBadge", "User.Info1.required\t0",
+                     "User.Info1.type\tText", "UserPrefs.DateFormat\t%B %#d, %Y"}));
+    EXPECT_EQ(rows(u"SELECT PreferenceValue FROM UserPreferences WHERE Name = "
+                   u"'report.filter.7.startdate'"),
+              (Lines{"March 02, 2026"}));
+
+    // The converted tables are counted as read, not named as left out.
+    for (const char* table : {"UserTaskAssignments", "AllTaskAssignments", "UserTimekeeper",
+                              "ApprovalForward", "PayrollItem", "TaskUnit"})
+        EXPECT_EQ(logged.find(std::string("The table ") + table + " is not part"),
+                  std::string::npos)
+            << table;
+}
+
+// Payroll time of a 3.3 source whose payroll sheet is gone has no sheet to go to: the entry is
+// copied and named in the log.
+TEST_P(DbMigrateOldReleaseEntry, NamesTimeThatNoConversionGaveASheet) {
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release33Tables.sql"), OldSource("Release33Company.sql"),
+                         "DELETE FROM PayrollTimesheet WHERE Id = 1211;\n"});
+    TestDatabase destination(GetParam());
+    Run(source, destination, 11);
+    const std::string logged = log.Text();
+    CleanUp();
+    EXPECT_NE(logged.find("TimesheetEntry: 1 time entries belong to no timesheet."),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Record in TimesheetEntry pointed at non-existant PayrollTimesheet Id: "
+                          "1211"),
+              std::string::npos);
+    EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM TimesheetEntry WHERE TaskTimesheetId IS "
+                                  u"NULL AND Comments = 'Stock count'"),
+              1);
+}
+
+// The updates to 3.2c and 3.3 set preferences, and the 4.1 update put the expense lines of no
+// sheet on sheets: a 3.2 company gets all of it, a 3.3 company only what came after 3.3.
+TEST_P(DbMigrateOldReleaseEntry, Converts32RowsOfTheUpdatesTo32cAnd33) {
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* name;
+        const char* tables;
+        const char* company;
+        int version;
+        Lines preferences;
+    } releases[] = {
+        {"3.2", "Release32Tables.sql", "Release32Company.sql", 7,
+         Lines{"ProjectName\tProject", "ProjectNamePlural\tProjects", "TaskName\tTask",
+               "TaskNamePlural\tTasks", "root\tExpenseEntry.DisplayTaskFullPathName\t1"}},
+        {"3.3", "Release33Tables.sql", "Release33Company.sql", 11, Lines{}},
+    };
+    for (const auto& release : releases) {
+        SCOPED_TRACE(release.name);
+        g_errors.clear();
+        TestDatabase source(Product::SQLite,
+                            {OldSource(release.tables), OldSource(release.company)});
+        TestDatabase destination(GetParam());
+        Run(source, destination, release.version);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        CleanUp();
+        Lines preferences = destination.Kept().Rows(
+            u"SELECT Name, PreferenceValue FROM SystemPreferences WHERE Name LIKE 'ProjectName%' "
+            u"OR Name LIKE 'TaskName%' ORDER BY Name");
+        for (const std::string& line : destination.Kept().Rows(
+                 u"SELECT l.LoginName, p.Name, p.PreferenceValue FROM UserPreferences p JOIN Login "
+                 u"l ON l.UserId = p.UserId WHERE p.Name = 'ExpenseEntry.DisplayTaskFullPathName' "
+                 u"ORDER BY l.LoginName"))
+            preferences.push_back(line);
+        EXPECT_EQ(preferences, release.preferences);
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM ExpenseEntry WHERE ExpenseId IS NULL"),
+                  0);
+    }
+    // Bob's two lines of no sheet are on one new sheet of his, dated by the first of them.
+    TestDatabase source(Product::SQLite,
+                        {OldSource("Release32Tables.sql"), OldSource("Release32Company.sql")});
+    TestDatabase destination(GetParam());
+    Run(source, destination, 7);
+    CleanUp();
+    EXPECT_EQ(
+        destination.Kept().Rows(
+            u"SELECT u.FirstName, x.ExpenseDate, x.ApprovalStatus, COUNT(e.Id) FROM Expense x "
+            u"JOIN UserInfo u ON u.Id = x.UserId JOIN ExpenseEntry e ON e.ExpenseId = x.Id "
+            u"WHERE u.FirstName = 'Bob' GROUP BY u.FirstName, x.ExpenseDate, "
+            u"x.ApprovalStatus"),
+        (Lines{"Bob\t2026-03-04\t0\t2"}));
+}
+
+// The repairs of the update to 4.1 reach a 4.0 company (the 4.1 company of its files as 4.0 had
+// it, before the tax codes and payment methods) and not the 4.1 company itself.
+TEST_P(DbMigrateOldReleaseEntry, RepairsA40CompanyAsThe41UpdateWould) {
+    const char kAs40[] = "UPDATE ExpenseType SET TaxCodeId1 = NULL;\n"
+                         "UPDATE ExpenseEntry SET TaxCodeId1 = NULL, PaymentMethodId = NULL;\n"
+                         "DROP TABLE TaxCode;\n"
+                         "DROP TABLE PaymentMethod;\n";
+    // Two time-off types of one name, a line of Bob on no sheet, and a payroll rate in use
+    // whose only entry begins in February.
+    const char kRepaired[] =
+        "INSERT INTO TimeOff (Id, Name, Code, SystemRequired, Disabled) VALUES "
+        "(1502, 'Vacation', 'VC2', 0, 0);\n"
+        "INSERT INTO ExpenseEntry (Id, ExpenseId, ProjectId, ExpenseTypeId, EntryDate, Amount, "
+        "NetAmount, CurrencyId, RequestReimbursement, BillToClient, ExchangeValue, UserId, "
+        "UsersUnitId, TaskId, Description) VALUES (1493, NULL, 901, 542, '2026-03-12', 9, 9, 501, "
+        "1, 0, 1, 603, 803, 1002, 'Parking');\n"
+        "INSERT INTO PayrollRate (Id, Description) VALUES (517, 'Evening');\n"
+        "INSERT INTO PayrollRateEntry (Id, PayrollRateId, EffectiveDate, EndDate, CurrencyId, "
+        "HourlyRate) VALUES (518, 517, '2026-02-01', '2100-01-01', 501, 30);\n"
+        "UPDATE TimesheetUserConfig SET PayrollRateId = 517 WHERE UserId = 604;\n";
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* name;
+        const char* changes;
+        int version;
+        Lines timeOff;
+        Lines parking;
+        Lines rates;
+    } releases[] = {
+        {"4.0", kAs40, 13, Lines{"Vacation", "Vacation (2)"}, Lines{"Bob\t2026-03-12"},
+         Lines{"Evening\t1899-12-31", "Senior \"A\" rate\t1899-12-31\tDefault Rate.",
+               "Senior \"A\" rate\t2026-01-01\tFrom January"}},
+        {"4.1", "", 14, Lines{"Vacation", "Vacation"}, Lines{"\\N\t\\N"},
+         Lines{"Evening\t2026-02-01", "Senior \"A\" rate\t2026-01-01\tFrom January"}},
+    };
+    for (const auto& release : releases) {
+        SCOPED_TRACE(release.name);
+        g_errors.clear();
+        TestDatabase source(Product::SQLite,
+                            {OldSource("Release41Tables.sql"), OldSource("Release41Company.sql"),
+                             kRepaired, release.changes});
+        TestDatabase destination(GetParam());
+        Run(source, destination, release.version);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        CleanUp();
+        EXPECT_EQ(destination.Kept().Rows(u"SELECT Name FROM Timeoff WHERE Name LIKE 'Vacation%' "
+                                          u"ORDER BY Name"),
+                  release.timeOff);
+        EXPECT_EQ(destination.Kept().Rows(
+                      u"SELECT u.FirstName, x.ExpenseDate FROM ExpenseEntry e LEFT JOIN Expense x "
+                      u"ON x.Id = e.ExpenseId LEFT JOIN UserInfo u ON u.Id = x.UserId WHERE "
+                      u"e.Description = 'Parking'"),
+                  release.parking);
+        Lines rates = destination.Kept().Rows(
+            u"SELECT r.Description, e.EffectiveDate FROM PayrollRateEntry e JOIN PayrollRate r "
+            u"ON r.Id = e.PayrollRateId WHERE r.Description = 'Evening'");
+        for (const std::string& line : destination.Kept().Rows(
+                 u"SELECT r.Description, e.EffectiveDate, e.Description FROM TaskRateEntry e JOIN "
+                 u"TaskRate r ON r.Id = e.TaskRateId WHERE r.Description LIKE 'Senior%' ORDER BY "
+                 u"e.EffectiveDate"))
+            rates.push_back(line);
+        EXPECT_EQ(rates, release.rates);
+    }
+}
+
+// The repairs of the 4.5 and 4.6 updates reach a 4.1 and a 4.5 company, not a 4.9 one, whose
+// own update had made them: hand-written rows the repairs change, added to each release's file.
+TEST_P(DbMigrateOldReleaseEntry, Repairs4xRowsOnlyWhereTheReleasePredatesTheRepair) {
+    const char kRepaired[] =
+        "INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (591, 'kr', 'Krone', 0), "
+        "(592, 'kr', 'Kroon', 0), (593, ' ', 'Rand', 0);\n"
+        "INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('Task.Info3', ''), "
+        "('Task.EnableInfo3', '1');\n";
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* name;
+        const char* tables;
+        const char* company;
+        int version;
+        Lines symbols;
+        long long infoFields;
+    } releases[] = {
+        {"4.1", "Release41Tables.sql", "Release41Company.sql", 14,
+         Lines{"Krone\tkr", "Kroon\tkr(2)", "Rand\tSYM"}, 0},
+        {"4.5", "Release45Tables.sql", "Release45Company.sql", 15,
+         Lines{"Krone\tkr", "Kroon\tkr(2)", "Rand\tSYM"}, 2},
+        {"4.9", "Release49Tables.sql", "Release49Company.sql", 17,
+         Lines{"Krone\tkr", "Kroon\tkr", "Rand\t "}, 2},
+    };
+    for (const auto& release : releases) {
+        SCOPED_TRACE(release.name);
+        g_errors.clear();
+        TestDatabase source(Product::SQLite,
+                            {OldSource(release.tables), OldSource(release.company), kRepaired});
+        TestDatabase destination(GetParam());
+        Run(source, destination, release.version);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        CleanUp();
+        EXPECT_EQ(destination.Kept().Rows(u"SELECT Name, Symbol FROM CurrencyInfo WHERE Id IN "
+                                          u"(SELECT Id FROM CurrencyInfo WHERE Name IN ('Krone', "
+                                          u"'Kroon', 'Rand')) ORDER BY Name"),
+                  release.symbols);
+        EXPECT_EQ(Number(destination, u"SELECT COUNT(*) FROM SystemPreferences WHERE Name IN "
+                                      u"('Task.Info3', 'Task.EnableInfo3')"),
+                  release.infoFields);
+    }
+}
+
 TEST_P(DbMigrateOldReleaseEntry, TheCommandLineToolMigratesA4xCompany) {
     TestDatabase source(Product::SQLite,
                         {OldSource("Release49Tables.sql"), kPeople, kRows, kDistinctNames});

@@ -12,6 +12,7 @@
 #include "migrator/engine/VMigrationContext.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/from3x4x/CopyStep.h"
+#include "migrator/from3x4x/OldDataConversions.h"
 #include "migrator/full/VMigratorFrom5x.h"
 
 #include <cstdio>
@@ -251,6 +252,9 @@ void VOldReleaseMigrator::RunSteps(const VCopyStep* steps, size_t count) {
         columns.DeleteAll();
         AfterStep(step.number);
     }
+    // The copy takes the old rows as they were; the updates after the source's release would
+    // have converted them.
+    VOldDataConversions(*this).Run();
 }
 
 void VOldReleaseMigrator::Copy(const VCopyStep& step, VStringIntMap& columns) {
@@ -265,7 +269,7 @@ void VOldReleaseMigrator::Copy(const VCopyStep& step, VStringIntMap& columns) {
         const int rows = CountTable(step.table);
         VCopyConsoleLine console(step.table, rows == 0);
         console.End();
-        if (rows > 0) {
+        if (rows > 0 && !VOldDataConversions::Takes(*this, step.table)) {
             if (m_log)
                 m_log->Printf("The table %s is not part of the current schema: %d rows were "
                               "not migrated.",

@@ -28,6 +28,8 @@ struct VCopyStep;
 class VCopyConsoleLine;
 
 class VOldReleaseMigrator : public VMigratorBase {
+    friend class VOldDataConversions;
+
 public:
     // Converts one source row into at most one row appended to the destination row set; the
     // column map names each translated column's id map (by slot, see IdMapSlot).

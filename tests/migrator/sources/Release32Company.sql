@@ -96,3 +96,8 @@ INSERT INTO TimesheetApprovalRequest (Id, ReportPeriodId, ApproverId) VALUES (15
 INSERT INTO ExpenseApprovalRequest (Id, ExpenseId, ApproverId) VALUES (1502, 1481, 603);
 INSERT INTO TimesheetApprovalHistory (Id, ReportPeriodId, ApproverId) VALUES (1503, 1101, 603);
 INSERT INTO EmailNotification (Id, Name) VALUES (1701, 'Overdue sheets');
+-- Two lines of Bob that belong to no expense sheet, which the 4.1 update put on a sheet.
+INSERT INTO ExpenseEntry (Id, ExpenseId, ExpenseTypeId, Description, EntryDate, Amount,
+  NetAmount, CurrencyId, RequestReimbursement, BillToClient, ExchangeValue, UserId,
+  UsersUnitId, TaskId) VALUES (1492, NULL, 541, 'Taxi', '2026-03-05', 12, 12, 501, 1, 0, 1,
+  603, 803, 1002), (1493, NULL, 541, 'Bus', '2026-03-04', 3, 3, 501, 1, 0, 1, 603, 803, 1002);

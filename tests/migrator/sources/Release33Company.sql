@@ -3,12 +3,19 @@
 -- template and a category group, timesheets approved and waiting, an expense sheet waiting on
 -- its approver, and awkward values (quotes, non-ASCII names, blanks around a name, a long
 -- comment). Passwords are kept as the release kept them, an upper-case MD5 of the login name
--- and the password.
+-- and the password. Rows the 4.0 and later updates converted: two currencies of one symbol and
+-- three without one (one of them blank), a second tree with a rate of its own that begins
+-- late, payroll time on the child of a payroll item, a client below a client, clients of the
+-- trees, task assignments of each kind, a time keeper with an expiry beside an earlier
+-- substitute, an approval forward, two entries of one line on one day, and preferences the
+-- updates rewrote.
 INSERT INTO CurrencyInfo (Id, Symbol, Name, Disabled) VALUES (501, '$', 'Dollar', 0),
-  (502, '', 'Euro', 0);
-INSERT INTO TaskRate (Id, Description) VALUES (511, 'Standard');
+  (502, '', 'Euro', 0), (503, '$', 'Canadian dollar', 0), (504, '', 'Dinar', 0),
+  (505, '', 'Dong', 0), (506, ' ', 'Rupee', 0);
+INSERT INTO TaskRate (Id, Description) VALUES (511, 'Standard'), (512, 'Support');
 INSERT INTO TaskRateEntry (Id, TaskRateId, EffectiveDate, EndDate, CurrencyId, HourlyRate)
-  VALUES (513, 511, '1899-12-31', '2100-01-01', 501, 88);
+  VALUES (513, 511, '1899-12-31', '2100-01-01', 501, 88),
+  (514, 512, '2026-01-01', '2100-01-01', 501, 60);
 INSERT INTO PayrollRate (Id, Description) VALUES (515, 'Regular');
 INSERT INTO PayrollRateEntry (Id, PayrollRateId, EffectiveDate, EndDate, CurrencyId,
   HourlyRate) VALUES (516, 515, '1899-12-31', '2100-01-01', 501, 39.5);
@@ -53,11 +60,15 @@ INSERT INTO RolePermission (RoleId, ActionId) VALUES (702, 6), (702, 26), (702, 
 INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, UnitHeadId, Disabled,
   DisabledSetting) VALUES (801, 801, NULL, 1, 'Departments', NULL, 0, 0),
   (802, 802, NULL, 0, 'Clients', NULL, 0, 0), (803, 801, 801, 1, 'Sales', 603, 0, 0),
-  (804, 802, 802, 1, 'Acme & Söner', NULL, 0, 0);
+  (804, 802, 802, 1, 'Acme & Söner', NULL, 0, 0), (805, 802, 802, 1, 'Beta AB', NULL, 0, 0),
+  (806, 802, 804, 1, 'North office', NULL, 0, 0);
 INSERT INTO UserUnit (UserId, UnitId) VALUES (602, 803), (603, 803), (604, 803);
 INSERT INTO TaskTmplt (Id, RootId, ParentId, Name) VALUES (901, 901, NULL, 'Standard build');
-INSERT INTO PayrollItem (Id, RootId, ParentId, Name, PayrollRateId) VALUES
-  (951, 951, NULL, 'Overtime', 515);
+INSERT INTO PayrollItem (Id, RootId, ParentId, Name, PayrollRateId, Description, PayrollCode,
+  TimeEntryAllowed, EntryStartDate, EntryEndDate, ClosedCount, HierarchyLevel) VALUES
+  (951, 951, NULL, 'Overtime', 515, NULL, 'OT', 0, '1899-12-31', '2100-01-01', 0, '0.'),
+  (952, 951, 951, 'Weekend work', 515, 'Saturdays and Sundays', 'OT-W', 1, '2026-01-01',
+  '2100-01-01', 0, '0.0.');
 INSERT INTO Task (Id, TaskRateId, RootId, ParentId, Name, TimeEntryAllowed, ActualHours,
   ActualHours_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate,
   ClosedCount, AssignmentFlag, Billable, LevelCount, ApprovalRequired, HierarchyTaskName)
@@ -91,3 +102,41 @@ INSERT INTO TimesheetApprovalRequest (Id, ReportPeriodId, ApproverId) VALUES (15
 INSERT INTO ExpenseApprovalRequest (Id, ExpenseId, ApproverId) VALUES (1502, 1481, 603);
 INSERT INTO TimesheetApprovalHistory (Id, ReportPeriodId, ApproverId) VALUES (1503, 1101, 603);
 INSERT INTO EmailNotification (Id, Name) VALUES (1701, 'Overdue sheets');
+-- A second tree with its own rate, whose entries begin in 2026.
+INSERT INTO Task (Id, TaskRateId, RootId, ParentId, Name, TimeEntryAllowed, ActualHours,
+  ActualHours_RU, EntryStartDate, EntryEndDate, ExpenseEntryStartDate, ExpenseEntryEndDate,
+  ClosedCount, AssignmentFlag, Billable, LevelCount, ApprovalRequired, HierarchyTaskName)
+  VALUES
+  (1005, 512, 1005, NULL, 'Support', 1, 0, 0, '1899-12-31', '2100-01-01', '1899-12-31',
+  '2100-01-01', 0, 0, 1, 1, 0, 'Support');
+-- Ann on two tasks of one tree, Bob on a third, the sales unit and the staff type on the
+-- second tree, which is open to all.
+INSERT INTO UserTaskAssignments (UserId, TaskId, RateUnitId) VALUES (602, 1004, NULL),
+  (603, 1003, NULL);
+INSERT INTO UnitTaskAssignments (UnitId, TaskId, RateUnitId) VALUES (803, 1005, NULL);
+INSERT INTO EmployeeTypeTaskAssignments (TaskId, RateUnitId, EmployeeTypeId) VALUES
+  (1005, NULL, 521);
+INSERT INTO AllTaskAssignments (TaskId, RateUnitId) VALUES (1005, NULL), (1005, NULL);
+INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, TaskRateId, PayrollRateId)
+  VALUES (604, 521, 0, 511, 515);
+-- Payroll hours of Zoë on the weekend item, and a payroll sheet without hours.
+INSERT INTO PayrollTimesheet (Id, PayrollItemId, ReportPeriodId) VALUES (1211, 952, 1103),
+  (1212, 951, 1103);
+INSERT INTO TimesheetEntry (Id, TaskTimesheetId, PayrollTimesheetId, EntryDate, Duration,
+  Comments) VALUES (1304, NULL, 1211, '2026-03-14', 3, 'Stock count'),
+  (1305, 1203, NULL, '2026-03-11', 1, 'Second line of the day');
+-- Bob keeps the sheets of Zoë until the end of June, he already stood in for her in the first
+-- quarter. The approvals of Bob go to Ann.
+INSERT INTO SubstituteUsers (Id, UserId, SubstituteUserId, StartDate, EndDate, TimesheetAccess,
+  ExpenseAccess, ApprovalsAccess, FullAccess, TimesheetNotify, ExpenseNotify, ApprovalsNotify,
+  FullNotify) VALUES (1801, 604, 603, '2026-01-01', '2026-03-31', 1, 0, 0, 0, 1, 0, 0, 0);
+INSERT INTO DepartmentalTimekeepers (Id, UserId) VALUES (1811, 603);
+INSERT INTO UserTimekeeper (UserId, TimekeeperId, Expiry) VALUES (604, 1811, '2026-06-30');
+INSERT INTO ApprovalForward (ApproverId, ForwardToId) VALUES (603, 602);
+-- A blank and a named information field, a saved filter date in the old default format.
+INSERT INTO SystemPreferences (Name, PreferenceValue) VALUES ('Task.Info2', '  '),
+  ('Task.EnableInfo2', '1'), ('User.Info1', 'Badge'), ('User.EnableInfo1', '1');
+INSERT INTO UserPreferences (UserId, Name, PreferenceValue) VALUES
+  (602, 'report.filter.7.startdate', 'Mar 2, 2026');
+-- The first tree has one client, the second two, which 4.0 no longer allowed.
+INSERT INTO TaskUnit (TaskId, UnitId) VALUES (1001, 804), (1005, 804), (1005, 805);

@@ -428,7 +428,16 @@ CREATE TABLE PayrollItem (
   Name VARCHAR(255),
   RootId INTEGER,
   ParentId INTEGER,
-  PayrollRateId INTEGER);
+  PayrollRateId INTEGER,
+  Description VARCHAR(255),
+  Comments TEXT,
+  PayrollCode VARCHAR(50),
+  TimeEntryAllowed INTEGER NOT NULL DEFAULT 1,
+  EntryStartDate DATE,
+  EntryEndDate DATE,
+  ClosedDate DATE,
+  ClosedCount INTEGER NOT NULL DEFAULT 0,
+  HierarchyLevel VARCHAR(255));
 CREATE TABLE PayrollRootInfo (
   PayrollItemId INTEGER,
   PayrollItemTmpltId INTEGER,
@@ -582,7 +591,8 @@ CREATE TABLE DepartmentalTimekeepers (
   UserId INTEGER);
 CREATE TABLE UserTimekeeper (
   UserId INTEGER,
-  TimekeeperId INTEGER);
+  TimekeeperId INTEGER,
+  Expiry DATE);
 CREATE TABLE LineApprovalRequest (
   TaskTimesheetId INTEGER,
   ApproverId INTEGER);
