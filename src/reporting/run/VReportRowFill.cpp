@@ -62,8 +62,8 @@ public:
     void Fill(const VReportField& field, VReportCell& cell);
 
 private:
-    String V(const char16_t* name) const { return m_values.Get(String(name)); }
-    double N(const char16_t* name) const { return m_values.GetNumber(String(name)); }
+    String V(const char16_t* name) const { return m_values.Get(name); }
+    double N(const char16_t* name) const { return m_values.GetNumber(name); }
     String Join(std::initializer_list<const char16_t*> names) const {
         String text;
         bool first = true;
@@ -143,7 +143,8 @@ private:
 void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
     const int c = field.consolidate;
     const String& name = field.name;
-    const double n = m_values.GetNumber(name);
+    // Read only by the kinds that take the value as a number: a name or a date is never parsed.
+    const auto n = [this, &name] { return m_values.GetNumber(name); };
     switch (c) {
     case 0:
         cell.kind = 1;
@@ -151,7 +152,7 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         return;
     case 1:
         cell.kind = 2;
-        cell.number = n;
+        cell.number = n();
         return;
     case 2:
         cell.kind = 3;
@@ -162,7 +163,7 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         cell.kind = 7;
         cell.labels.push_back(field.userFormula.IsEmpty() ? V(u"currencysymbol")
                                                           : m_values.Get(field.userFormula));
-        cell.amounts.push_back(n);
+        cell.amounts.push_back(n());
         return;
     case 4: {
         cell.kind = 4;
@@ -172,7 +173,7 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         return;
     }
     case 7:
-        Keyed(cell, 24, n, m_values.GetKeyColumnValue(field));
+        Keyed(cell, 24, n(), m_values.GetKeyColumnValue(field));
         return;
     case 8: {
         cell.kind = 1;
@@ -224,11 +225,11 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
     case 18:
     case 21:
     case 29:
-        Keyed(cell, 9, n, Allocated(u"taskid"));
+        Keyed(cell, 9, n(), Allocated(u"taskid"));
         return;
     case 19:
     case 30:
-        Keyed(cell, 9, n, Allocated(u"projectid"));
+        Keyed(cell, 9, n(), Allocated(u"projectid"));
         return;
     case 20:
         Keyed(cell, 9, N(u"est_billable_hours"), UserMonth());
@@ -244,11 +245,11 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         return;
     case 25:
     case 26:
-        Keyed(cell, 9, n, Bucketed(u"projectid"));
+        Keyed(cell, 9, n(), Bucketed(u"projectid"));
         return;
     case 27:
     case 28:
-        Keyed(cell, 9, n, Bucketed(u"taskid"));
+        Keyed(cell, 9, n(), Bucketed(u"taskid"));
         return;
     case 31: {
         double actual = 0;
@@ -268,19 +269,19 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         return;
     }
     case 41:
-        Keyed(cell, 9, n, V(u"reportperiodid") + m_userDefinedSuffix);
+        Keyed(cell, 9, n(), V(u"reportperiodid") + m_userDefinedSuffix);
         return;
     case 42:
-        Keyed(cell, 9, n, Join({u"reportperiodid", u"approverid"}) + m_userDefinedSuffix);
+        Keyed(cell, 9, n(), Join({u"reportperiodid", u"approverid"}) + m_userDefinedSuffix);
         return;
     case 43:
-        Keyed(cell, 9, n,
+        Keyed(cell, 9, n(),
               WithClient(Join({u"rowposition", u"entrydate", u"userid", u"tasktimeoffid",
                                u"tasktimeoffname", u"cellcomments"}) +
                          m_userDefinedSuffix));
         return;
     case 44:
-        Keyed(cell, 9, n, EntryKey());
+        Keyed(cell, 9, n(), EntryKey());
         return;
     case 45:
         cell.kind = 5;
@@ -288,10 +289,10 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         cell.list2.push_back(m_values.Get(name));
         return;
     case 51:
-        Keyed(cell, 12, n, TaskNameKey());
+        Keyed(cell, 12, n(), TaskNameKey());
         return;
     case 52:
-        Keyed(cell, 14, n, TaskNameKey());
+        Keyed(cell, 14, n(), TaskNameKey());
         return;
     case 53:
         Ratio(cell, 15, N(u"total_hours"), N(u"estimatedhours"), 100);
@@ -307,8 +308,8 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
                                                             : m_values.Get(field.userFormula);
         cell.labels.push_back(symbol);
         cell.list2.push_back(TaskNameKey());
-        cell.amounts.push_back(n);
-        cell.entries.emplace_back(symbol, n);
+        cell.amounts.push_back(n());
+        cell.entries.emplace_back(symbol, n());
         return;
     }
     case 57: {
@@ -330,12 +331,12 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
     }
     case 61:
         cell.kind = 13;
-        cell.number = n;
+        cell.number = n();
         cell.labels.push_back(V(u"taskname"));
-        cell.entries.emplace_back(EntryKey(), n);
+        cell.entries.emplace_back(EntryKey(), n());
         return;
     case 62:
-        Keyed(cell, 12, n, Bucketed(u"taskname"));
+        Keyed(cell, 12, n(), Bucketed(u"taskname"));
         return;
     case 1000:
     case 1001:
@@ -365,21 +366,22 @@ void BuildReportValueMap(VReportContext& context, const Row& row, const String& 
     String name;
     for (int i = 0; i < row.GetFieldCount(); ++i) {
         row.GetFieldName(name, i);
-        values.Set(name, FormatValue(row.GetFieldAt(i), formats, timeFormat));
+        values.SetColumn(i, name, FormatValue(row.GetFieldAt(i), formats, timeFormat));
     }
 }
 
 void FillReportCells(VReportContext& context, VReportRow& values, VReportCellRow& target,
                      const VReportDefinition& definition, const String& outputFormat) {
-    values.Set(String(u"taskname_is_a_gf"), String(definition.HasTaskNameGroup() ? u"1" : u"0"));
+    static const String kTaskNameIsAGroup(u"taskname_is_a_gf");
+    values.Set(kTaskNameIsAGroup, String(definition.HasTaskNameGroup() ? u"1" : u"0"));
     target.SetColumnCount(definition.GetFieldCount());
     target.Clear();
     const char16_t* const symbols[] = {u"currencysymbol", u"homecurrencysymbol",
                                        u"costcurrencysymbol", u"payrollcurrencysymbol"};
     for (int i = 0; i < 4; ++i)
-        target.texts[i] = values.Get(String(symbols[i]));
-    target.counters[0] = values.Get(String(u"IsRollUpTask")).EqualsText(u"1") ? 1 : 0;
-    const String status = values.Get(String(u"taskstatusname"));
+        target.texts[i] = values.Get(symbols[i]);
+    target.counters[0] = values.Get(u"IsRollUpTask").EqualsText(u"1") ? 1 : 0;
+    const String status = values.Get(u"taskstatusname");
     if (status.EqualsText(u"Open*") || status.EqualsText(u"Close*")) {
         values.Set(String(u"taskstatusname"),
                    String(status.EqualsText(u"Open*") ? u"Open" : u"Close"));
