@@ -5,6 +5,7 @@
 #include "data/VFormatProvider.h"
 #include "data/VSQLDatum.h"
 #include "data/ValueFormat.h"
+#include "data/sql_numeric.h"
 #include "reporting/IReportSession.h"
 #include "reporting/VReportCellRow.h"
 #include "reporting/VReportContext.h"
@@ -15,15 +16,42 @@ using Vantrel::String;
 
 namespace {
 
+// A number with six decimals as the format "%i%p%6d" writes it (the rest rounded half up at
+// eight decimals, then at six, carried into the whole units), without reading the format for
+// every value of a run.
+String SixDecimals(const sql_numeric& value, char16_t decimal) {
+    int sign = 0;
+    double whole = 0;
+    uint64_t fraction = 0;
+    value.Split(sign, whole, fraction);
+    int carry = 0;
+    uint64_t decimals = value.FractionDigits(6, carry);
+    const std::string digits = WholeNumberDigits(whole + carry);
+    char16_t text[8];
+    for (int i = 6; i > 0; --i) {
+        text[i] = static_cast<char16_t>(u'0' + decimals % 10);
+        decimals /= 10;
+    }
+    text[0] = decimal;
+    String out;
+    if (sign < 0)
+        out += u'-';
+    for (const char c : digits)
+        out += static_cast<char16_t>(c);
+    out.Append(text, 7);
+    return out;
+}
+
 String FormatValue(const VSQLDatum& datum, const VFormatProvider& formats,
                    const String& timeFormat) {
     if (datum.IsNull())
         return String();
     switch (datum.GetType()) {
     case TYPE_REAL:
+        return FormatDatum(datum, u"%i%p%6d", formats);
     case TYPE_NUMERIC:
     case TYPE_MONEY:
-        return FormatDatum(datum, u"%i%p%6d", formats);
+        return SixDecimals(datum.ValueNumeric(), formats.GetDecimalCharacter());
     case TYPE_DATE:
     case TYPE_DATE_MIN:
     case TYPE_DATE_MAX: {
