@@ -12,6 +12,8 @@
 #include "reporting/VReportDefinition.h"
 #include "reporting/VReportRow.h"
 
+#include <string_view>
+
 using Vantrel::String;
 
 namespace {
@@ -67,6 +69,13 @@ String FormatValue(const VSQLDatum& datum, const VFormatProvider& formats,
     case TYPE_DATETIME:
         return FormatDatum(datum, formats.GetFormat(TYPE_DATE), formats) + u" " +
                FormatDatum(datum, timeFormat.IsEmpty() ? nullptr : timeFormat.GetText(), formats);
+    case TYPE_CHAR:
+    case TYPE_VARCHAR:
+    case TYPE_TEXT:
+        // Under the plain text format (the usual one) the text is the value itself.
+        if (std::u16string_view(formats.GetFormat(datum.GetType())) == u"%s")
+            return datum.ValueString();
+        return datum.FormatWithProvider(formats);
     default:
         return datum.FormatWithProvider(formats);
     }
