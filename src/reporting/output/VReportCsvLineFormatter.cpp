@@ -129,6 +129,8 @@ String VReportCsvLineFormatter::LineText(bool summaryOnly, int, VReportCellRow& 
     const int groups = definition.GetGroupFieldCount();
     const int count = definition.GetFieldCount();
     String line;
+    // A line is built by many appends: room for them is made in large steps.
+    line.SetGrowBy(128);
     size_t entries = 0;
     const auto cell = [&](int i) {
         const String text = CellText(row, i, kind, 0);

@@ -6,6 +6,8 @@ using Vantrel::String;
 
 namespace {
 
+constexpr unsigned int kLineGrowth = 256;
+
 constexpr const char16_t* kTotalTable =
     u"><TABLE WIDTH='100%' BORDER=0 CELLPADDING=0 CELLSPACING=0><TR><TD ID=";
 
@@ -124,6 +126,8 @@ String VReportHtmlLineFormatter::LineText(bool summaryOnly, int lineNumber, VRep
     m_suffix = (m_interleaved && lineNumber % 2 == 1) ? String(u"1") : String();
     const bool totals = definition.HasTotals() != 0;
     String text;
+    // A line is built by many appends: room for them is made in large steps.
+    text.SetGrowBy(kLineGrowth);
     switch (kind) {
     case GroupHead:
         text = String(u"<TR valign=TOP>");
