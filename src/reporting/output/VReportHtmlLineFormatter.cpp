@@ -145,7 +145,12 @@ String VReportHtmlLineFormatter::LineText(bool summaryOnly, int lineNumber, VRep
             const String total = EncodeReportHtml(definition.GetTotalText());
             const String label = (totals ? Indent(level) : String()) +
                                  (summaryOnly ? EncodeReportHtml(groupText) + u" " + total : total);
-            text += String(u"<TD ID=L") + m_suffix + kTotalTable + u"TL>" + label + u"</TD>";
+            text += u"<TD ID=L";
+            text += m_suffix;
+            text += kTotalTable;
+            text += u"TL>";
+            text += label;
+            text += u"</TD>";
             AppendCell(text, row, first, GroupTail, 0);
             text += u"</TR></TABLE></TD>";
         }
