@@ -187,8 +187,11 @@ const char16_t* const kMonthKeys[] = {u"MonthJan", u"MonthFeb", u"MonthMar", u"M
 class CellValues {
 public:
     CellValues(const VReportRow& row, bool html) : m_row(row), m_html(html) {}
-    String operator()(const String& name) const {
-        const String* stored = m_row.Find(name);
+    String operator()(const String& name) const { return Shown(m_row.Find(name)); }
+    String operator()(const char16_t* name) const { return Shown(m_row.Find(name)); }
+
+private:
+    String Shown(const String* stored) const {
         if (!stored)
             return String();
         unsigned int at = 0;
@@ -200,9 +203,7 @@ public:
             value = value.ReplaceAll(marker, u"");
         return value;
     }
-    String operator()(const char16_t* name) const { return (*this)(String(name)); }
 
-private:
     const VReportRow& m_row;
     bool m_html;
 };
@@ -212,7 +213,7 @@ String MailLink(const String& address) {
 }
 
 String NameAndMail(const CellValues& value, const char16_t* name, const char16_t* mail, bool html,
-                   const String& pad) {
+                   const char16_t* pad) {
     const String address = value(mail);
     if (html)
         return value(name) + u" " + MailLink(address);
@@ -229,15 +230,17 @@ bool Contains(const String& text, const char16_t* part) {
 String FormatReportCellText(const VReportRow& row, const String& column, const String& outputFormat,
                             const VReportContext& context) {
     const bool html = outputFormat.EqualsText(u"html");
-    const String pad(html ? u"&nbsp;" : u" ");
+    const char16_t* const pad = html ? u"&nbsp;" : u" ";
     const CellValues value(row, html);
     if (column.EqualsText(u"taskname")) {
         const String name = value(u"taskname1");
         if (row.Get(String(u"taskname_is_a_gf")).EqualsText(u"1"))
             return name;
         String text;
-        for (int level = row.GetInteger(String(u"levelcount")); level > 0; --level)
-            text += pad + pad;
+        for (int level = row.GetInteger(String(u"levelcount")); level > 0; --level) {
+            text += pad;
+            text += pad;
+        }
         return text + name;
     }
     if (column.EqualsText(u"timesheetperiod"))
