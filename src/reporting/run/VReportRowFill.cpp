@@ -29,18 +29,20 @@ String SixDecimals(const sql_numeric& value, char16_t decimal) {
     int carry = 0;
     uint64_t decimals = value.FractionDigits(6, carry);
     const std::string digits = WholeNumberDigits(whole + carry);
-    char16_t text[8];
-    for (int i = 6; i > 0; --i) {
-        text[i] = static_cast<char16_t>(u'0' + decimals % 10);
+    // Written once at its length: sign, whole digits, the decimal character, six decimals.
+    String out;
+    char16_t* p =
+        out.GetBufferSetLength(static_cast<unsigned int>((sign < 0 ? 1 : 0) + digits.size() + 7));
+    if (sign < 0)
+        *p++ = u'-';
+    for (const char c : digits)
+        *p++ = static_cast<char16_t>(c);
+    *p++ = decimal;
+    for (int i = 5; i >= 0; --i) {
+        p[i] = static_cast<char16_t>(u'0' + decimals % 10);
         decimals /= 10;
     }
-    text[0] = decimal;
-    String out;
-    if (sign < 0)
-        out += u'-';
-    for (const char c : digits)
-        out += static_cast<char16_t>(c);
-    out.Append(text, 7);
+    out.ReleaseBuffer();
     return out;
 }
 
