@@ -3,10 +3,12 @@
 #include "base/Exception.h"
 #include "data/VSQLDatum.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,19 +20,21 @@ namespace {
     throw Vantrel::Exception(Vantrel::ERROR_OUTOFRANGE);
 }
 
-// The shortest decimal digits that read back as the value, and the power of ten of the
-// first: 412.8 gives "4128" and 2. Those digits are the value as it was stored; they never
-// depend on the thread's rounding mode.
-void ShortestDigits(double value, std::string& digits, int& exponent) {
+// The shortest decimal digits that read back as the value (at most 17), and the power of ten
+// of the first: 412.8 gives "4128" and 2. Those digits are the value as it was stored; they
+// never depend on the thread's rounding mode. Returns the count of digits.
+size_t ShortestDigits(double value, char (&digits)[32], int& exponent) {
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-    const std::string_view written(text, static_cast<size_t>(end.ptr - text));
-    const size_t e = written.find('e');
-    digits.clear();
-    for (char c : written.substr(0, e))
-        if (c != '.')
-            digits.push_back(c);
-    exponent = std::atoi(std::string(written.substr(e + 1)).c_str());
+    size_t count = 0;
+    const char* p = text;
+    for (; p != end.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    exponent = 0;
+    if (p != end.ptr) // from_chars reads a minus sign but no plus sign
+        std::from_chars(p + (p[1] == '+' ? 2 : 1), end.ptr, exponent);
+    return count;
 }
 
 } // namespace
@@ -42,36 +46,68 @@ String FormatReportNumber(double value, int places) {
         return String(u"nan");
     if (std::isinf(value))
         return String(value < 0 ? u"-inf" : u"inf");
-    // The digits of |value| x 10^places, rounded to nearest, half away from zero.
-    std::string scaled;
+    // The digits of |value| x 10^places, rounded to nearest, half away from zero; built on
+    // the stack for the figures of a report, which are short.
+    char digits[32];
+    size_t count = 0;
+    int exponent = 0;
+    long keep = 0;
     if (value != 0) {
-        std::string digits;
-        int exponent = 0;
-        ShortestDigits(std::fabs(value), digits, exponent);
-        const long keep = static_cast<long>(exponent) + 1 + places;
-        if (keep >= static_cast<long>(digits.size())) {
-            scaled = digits + std::string(static_cast<size_t>(keep) - digits.size(), '0');
+        count = ShortestDigits(std::fabs(value), digits, exponent);
+        keep = static_cast<long>(exponent) + 1 + places;
+    }
+    const size_t room = static_cast<size_t>(std::max(keep, 0L)) + static_cast<size_t>(places) + 4;
+    char small[96];
+    std::string large;
+    char* scaled = small;
+    if (room > sizeof small) {
+        large.resize(room);
+        scaled = large.data();
+    }
+    size_t length = 0;
+    if (value != 0) {
+        if (keep >= static_cast<long>(count)) {
+            std::memcpy(scaled, digits, count);
+            std::memset(scaled + count, '0', static_cast<size_t>(keep) - count);
+            length = static_cast<size_t>(keep);
         } else if (keep >= 0) {
-            scaled = digits.substr(0, static_cast<size_t>(keep));
-            if (digits[static_cast<size_t>(keep)] >= '5') {
-                size_t i = scaled.size();
+            length = static_cast<size_t>(keep);
+            std::memcpy(scaled, digits, length);
+            if (digits[length] >= '5') {
+                size_t i = length;
                 while (i > 0 && scaled[i - 1] == '9')
                     scaled[--i] = '0';
-                if (i == 0)
-                    scaled.insert(scaled.begin(), '1');
-                else
+                if (i == 0) {
+                    std::memmove(scaled + 1, scaled, length);
+                    scaled[0] = '1';
+                    ++length;
+                } else {
                     ++scaled[i - 1];
+                }
             }
         }
     }
-    const bool zero = scaled.find_first_not_of('0') == std::string::npos;
-    if (scaled.size() < static_cast<size_t>(places) + 1)
-        scaled.insert(0, static_cast<size_t>(places) + 1 - scaled.size(), '0');
-    if (places > 0)
-        scaled.insert(scaled.size() - static_cast<size_t>(places), 1, '.');
-    if (value < 0 && !zero)
-        scaled.insert(scaled.begin(), '-');
-    return Vantrel::Utf8ToWide(scaled.c_str());
+    bool zero = true;
+    for (size_t i = 0; i < length && zero; ++i)
+        zero = scaled[i] == '0';
+    const size_t width = static_cast<size_t>(places) + 1;
+    const size_t pad = length < width ? width - length : 0;
+    const bool negative = value < 0 && !zero;
+    // Sign, leading zeros, the digits with the point before the last `places` of them.
+    String out;
+    char16_t* p = out.GetBufferSetLength(
+        static_cast<unsigned int>((negative ? 1 : 0) + pad + length + (places > 0 ? 1 : 0)));
+    if (negative)
+        *p++ = u'-';
+    const size_t total = pad + length;
+    const size_t point = total - static_cast<size_t>(places);
+    for (size_t i = 0; i < total; ++i) {
+        if (places > 0 && i == point)
+            *p++ = u'.';
+        *p++ = static_cast<char16_t>(i < pad ? '0' : scaled[i - pad]);
+    }
+    out.ReleaseBuffer();
+    return out;
 }
 
 double ReportRatio(double numerator, double denominator, double scale) {

@@ -1,5 +1,6 @@
 #include "reporting/VReportRow.h"
 
+#include "base/AsciiText.h"
 #include "data/VFormatProvider.h"
 #include "data/VSQLDatum.h"
 #include "reporting/VReportCellRow.h"
@@ -10,30 +11,94 @@
 
 using Vantrel::String;
 
-size_t VReportRow::Position(const String& name) const {
+namespace {
+
+// The order of CompareIgnoringCase (ASCII letters folded, then the shorter first), on views so
+// that a lookup by a literal name makes no string.
+int CompareNames(std::u16string_view a, std::u16string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned int x = Vantrel::Ascii::FoldedCode(a[i]);
+        const unsigned int y = Vantrel::Ascii::FoldedCode(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+} // namespace
+
+size_t VReportRow::Position(std::u16string_view name) const {
     const auto it = std::lower_bound(
         m_names.begin(), m_names.end(), name,
-        [](const String& a, const String& b) { return a.CompareIgnoringCase(b) < 0; });
+        [](const String& a, std::u16string_view b) { return CompareNames(a.GetView(), b) < 0; });
     return static_cast<size_t>(it - m_names.begin());
+}
+
+bool VReportRow::IsAt(size_t at, std::u16string_view name) const {
+    return at < m_names.size() && CompareNames(m_names[at].GetView(), name) == 0;
+}
+
+// The place of the name; the count of names when it is absent.
+size_t VReportRow::Locate(std::u16string_view name) const {
+    const size_t at = Position(name);
+    return IsAt(at, name) ? at : m_names.size();
 }
 
 // Names compare ignoring ASCII case, which is all ToUpper changes, so a lookup needs no
 // upper-cased copy of the name; only a new entry keeps one.
 const String* VReportRow::Find(const String& name) const {
-    const size_t at = Position(name);
-    if (at < m_names.size() && m_names[at].CompareIgnoringCase(name) == 0)
-        return &m_values[at];
-    return nullptr;
+    const size_t at = Locate(name.GetView());
+    return at < m_values.size() ? &m_values[at] : nullptr;
+}
+
+const String* VReportRow::Find(const char16_t* name) const {
+    const size_t at = Locate(std::u16string_view(name));
+    return at < m_values.size() ? &m_values[at] : nullptr;
+}
+
+void VReportRow::Assign(size_t at, const String& value) {
+    m_values[at] = value;
+    m_numberRead[at] = 0;
+}
+
+void VReportRow::Assign(size_t at, String&& value) {
+    m_values[at] = std::move(value);
+    m_numberRead[at] = 0;
+}
+
+size_t VReportRow::Insert(size_t at, const String& name) {
+    const auto offset = static_cast<std::ptrdiff_t>(at);
+    m_names.insert(m_names.begin() + offset, name.ToUpper());
+    m_values.insert(m_values.begin() + offset, String());
+    m_numbers.insert(m_numbers.begin() + offset, 0.0);
+    m_numberRead.insert(m_numberRead.begin() + offset, 0);
+    return at;
 }
 
 void VReportRow::Set(const String& name, const String& value) {
-    const size_t at = Position(name);
-    if (at < m_names.size() && m_names[at].CompareIgnoringCase(name) == 0) {
-        m_values[at] = value;
+    const size_t at = Position(name.GetView());
+    Assign(IsAt(at, name.GetView()) ? at : Insert(at, name), value);
+}
+
+void VReportRow::Set(const String& name, String&& value) {
+    const size_t at = Position(name.GetView());
+    Assign(IsAt(at, name.GetView()) ? at : Insert(at, name), std::move(value));
+}
+
+void VReportRow::SetColumn(int column, const String& name, String&& value) {
+    const auto index = static_cast<size_t>(column);
+    if (index < m_columnPlaces.size() && IsAt(m_columnPlaces[index], name.GetView())) {
+        Assign(m_columnPlaces[index], std::move(value));
         return;
     }
-    m_names.insert(m_names.begin() + static_cast<std::ptrdiff_t>(at), name.ToUpper());
-    m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(at), value);
+    size_t at = Position(name.GetView());
+    if (!IsAt(at, name.GetView()))
+        Insert(at, name);
+    Assign(at, std::move(value));
+    if (m_columnPlaces.size() <= index)
+        m_columnPlaces.resize(index + 1, 0);
+    m_columnPlaces[index] = at;
 }
 
 bool VReportRow::Has(const String& name) const {
@@ -45,17 +110,38 @@ String VReportRow::Get(const String& name) const {
     return value ? *value : String();
 }
 
-double VReportRow::GetNumber(const String& name) const {
+String VReportRow::Get(const char16_t* name) const {
     const String* value = Find(name);
-    if (!value || value->IsEmpty())
+    return value ? *value : String();
+}
+
+double VReportRow::NumberAt(size_t at) const {
+    if (at >= m_values.size())
         return 0;
-    VSQLReal number;
-    try {
-        number.FromTextWithProvider(value->GetText(), *m_formats);
-    } catch (const Vantrel::Exception&) {
-        return 0;
+    if (m_numberRead[at])
+        return m_numbers[at];
+    double result = 0;
+    const String& value = m_values[at];
+    if (!value.IsEmpty()) {
+        VSQLReal number;
+        try {
+            number.FromTextWithProvider(value.GetText(), *m_formats);
+            result = number.IsNull() ? 0 : number.ValueReal();
+        } catch (const Vantrel::Exception&) {
+            result = 0;
+        }
     }
-    return number.IsNull() ? 0 : number.ValueReal();
+    m_numbers[at] = result;
+    m_numberRead[at] = 1;
+    return result;
+}
+
+double VReportRow::GetNumber(const String& name) const {
+    return NumberAt(Locate(name.GetView()));
+}
+
+double VReportRow::GetNumber(const char16_t* name) const {
+    return NumberAt(Locate(std::u16string_view(name)));
 }
 
 int VReportRow::GetInteger(const String& name) const {
@@ -101,8 +187,11 @@ const char16_t* const kMonthKeys[] = {u"MonthJan", u"MonthFeb", u"MonthMar", u"M
 class CellValues {
 public:
     CellValues(const VReportRow& row, bool html) : m_row(row), m_html(html) {}
-    String operator()(const String& name) const {
-        const String* stored = m_row.Find(name);
+    String operator()(const String& name) const { return Shown(m_row.Find(name)); }
+    String operator()(const char16_t* name) const { return Shown(m_row.Find(name)); }
+
+private:
+    String Shown(const String* stored) const {
         if (!stored)
             return String();
         unsigned int at = 0;
@@ -114,9 +203,7 @@ public:
             value = value.ReplaceAll(marker, u"");
         return value;
     }
-    String operator()(const char16_t* name) const { return (*this)(String(name)); }
 
-private:
     const VReportRow& m_row;
     bool m_html;
 };
@@ -126,7 +213,7 @@ String MailLink(const String& address) {
 }
 
 String NameAndMail(const CellValues& value, const char16_t* name, const char16_t* mail, bool html,
-                   const String& pad) {
+                   const char16_t* pad) {
     const String address = value(mail);
     if (html)
         return value(name) + u" " + MailLink(address);
@@ -143,15 +230,17 @@ bool Contains(const String& text, const char16_t* part) {
 String FormatReportCellText(const VReportRow& row, const String& column, const String& outputFormat,
                             const VReportContext& context) {
     const bool html = outputFormat.EqualsText(u"html");
-    const String pad(html ? u"&nbsp;" : u" ");
+    const char16_t* const pad = html ? u"&nbsp;" : u" ";
     const CellValues value(row, html);
     if (column.EqualsText(u"taskname")) {
         const String name = value(u"taskname1");
         if (row.Get(String(u"taskname_is_a_gf")).EqualsText(u"1"))
             return name;
         String text;
-        for (int level = row.GetInteger(String(u"levelcount")); level > 0; --level)
-            text += pad + pad;
+        for (int level = row.GetInteger(String(u"levelcount")); level > 0; --level) {
+            text += pad;
+            text += pad;
+        }
         return text + name;
     }
     if (column.EqualsText(u"timesheetperiod"))

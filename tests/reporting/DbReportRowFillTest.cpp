@@ -151,6 +151,42 @@ TEST_P(ReportRowFill, DatabaseValuesReadInTheUsersFormats) {
     EXPECT_EQ(Narrow(values.Get(String(u"firstname"))), "Ann");
 }
 
+// Amounts and hours read as six decimals, rounded half up (at eight decimals, then at six)
+// and carried into the whole units, with the sign of any value below zero.
+TEST_P(ReportRowFill, NumbersReadWithSixDecimals) {
+    if (IsSkipped())
+        return;
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {412.8, "412.800000"},
+        {2.5, "2.500000"},
+        {48300.3, "48300.300000"},
+        {0.1 + 0.2, "0.300000"},
+        {0.0000005, "0.000001"},
+        {0.0000004, "0.000000"},
+        {0.9999996, "1.000000"},
+        {99.9999995, "100.000000"},
+        {-3.25, "-3.250000"},
+        {-0.0000001, "-0.000000"},
+        {0, "0.000000"},
+        {1234567.125, "1234567.125000"},
+        {1e15 + 0.5, "1000000000000000.500000"},
+    };
+    VSQLRowSet rows(db, u"Task");
+    Row& source = *rows.AddRow();
+    VReportRow values(session->GetFormatProvider());
+    for (const auto& c : cases) {
+        source.GetField(u"ActualHours").SetValue(sql_numeric(c.value));
+        BuildReportValueMap(*context, source, String(), values);
+        EXPECT_EQ(Narrow(values.Get(String(u"actualhours"))), c.text) << c.value;
+        VReportRow fresh(session->GetFormatProvider());
+        BuildReportValueMap(*context, source, String(), fresh);
+        EXPECT_EQ(Narrow(fresh.Get(String(u"ActualHours"))), c.text) << c.value;
+    }
+}
+
 // A run fills every row into the values of the row before: a column that is null in the
 // next row reads empty there, not as the last row's value.
 TEST_P(ReportRowFill, ValuesKeptFromTheRowBeforeTakeEveryColumnOfTheNext) {

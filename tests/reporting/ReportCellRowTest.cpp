@@ -127,6 +127,12 @@ TEST(ReportFigures, StoredValuesRoundToNearestWhateverTheThreadsMode) {
         {33.333333333333336, 8, "33.33333333"},
         {-7.25, 1, "-7.3"},
         {12.5, -1, "13"},
+        {9.5, 0, "10"},
+        {-0.5, 0, "-1"},
+        {0.000123, 8, "0.00012300"},
+        {1e21, 2, "1000000000000000000000.00"},
+        {-1.5e-7, 6, "0.000000"},
+        {-1.5e-6, 6, "-0.000002"},
     };
     for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);

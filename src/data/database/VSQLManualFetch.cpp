@@ -96,18 +96,28 @@ int VSQLManualFetch::FetchNext(RowSet& rows, int skip, int count) {
     state.SetMoreRows(1);
     VDataSource::Stmt& statement = m_proxy->GetStatement();
     const int first = skip;
-    while (skip != 0 || count != 0) {
-        if (!statement.Fetch()) {
-            state.Reset();
-            Close();
-            break;
+    bool ended = false;
+    {
+        // The value columns are bound for this batch only (a read per value costs a driver
+        // call each), and unbound before the cursor closes or the caller runs another
+        // statement between batches.
+        const VSQLDatabaseProxy::BoundRowValues bound(*m_proxy, *m_fetchRow);
+        while (skip != 0 || count != 0) {
+            if (!statement.Fetch()) {
+                ended = true;
+                break;
+            }
+            if (skip != 0) {
+                --skip;
+                continue;
+            }
+            m_proxy->FetchNewRow(rows, *m_fetchRow);
+            --count;
         }
-        if (skip != 0) {
-            --skip;
-            continue;
-        }
-        m_proxy->FetchNewRow(rows, *m_fetchRow);
-        --count;
+    }
+    if (ended) {
+        state.Reset();
+        Close();
     }
     state.SetFirst(first);
     return rows.GetRowCount();

@@ -52,11 +52,12 @@ int FieldCount(const String& text) {
 // The column's text as exactly as many fields as its heading has: a text of fewer fields
 // (a group column's empty text, an amount without its currency) is padded in front, so that
 // every line has the heading's field count.
-String Column(const String& text, int width) {
-    String padded;
+// Appended with the separator that follows it.
+void AppendColumn(String& line, const String& text, int width) {
     for (int n = FieldCount(text); n < width; ++n)
-        padded += u",";
-    return padded + text;
+        line += u',';
+    line += text;
+    line += u',';
 }
 
 } // namespace
@@ -129,6 +130,8 @@ String VReportCsvLineFormatter::LineText(bool summaryOnly, int, VReportCellRow& 
     const int groups = definition.GetGroupFieldCount();
     const int count = definition.GetFieldCount();
     String line;
+    // A line is built by many appends: room for them is made in large steps.
+    line.SetGrowBy(128);
     size_t entries = 0;
     const auto cell = [&](int i) {
         const String text = CellText(row, i, kind, 0);
@@ -166,7 +169,7 @@ String VReportCsvLineFormatter::LineText(bool summaryOnly, int, VReportCellRow& 
                 text = cell(i);
             break;
         }
-        line += Column(text, FieldWidth(definition.GetField(i))) + u",";
+        AppendColumn(line, text, FieldWidth(definition.GetField(i)));
     }
     line = DropLast(line);
     // The further currencies of amount cells, one a line, each line with the heading's fields.
@@ -176,7 +179,7 @@ String VReportCsvLineFormatter::LineText(bool summaryOnly, int, VReportCellRow& 
             const String text = i >= groups && IsCurrencyCell(row.GetCell(i))
                                     ? CellText(row, i, kind, static_cast<int>(e))
                                     : String();
-            more += Column(text, FieldWidth(definition.GetField(i))) + u",";
+            AppendColumn(more, text, FieldWidth(definition.GetField(i)));
         }
         line += u"\r\n" + DropLast(more);
     }

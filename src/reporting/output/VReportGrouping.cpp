@@ -106,6 +106,16 @@ void AddByPrefix(VReportTextList& keys, VReportNumberList& amounts, const VRepor
     }
 }
 
+// GetCellText of both rows compared, without copies of the texts of text cells.
+bool SameCellText(const VReportCellRow& a, const VReportCellRow& b, int column) {
+    const auto isNumber = [](const VReportCell& cell) { return cell.kind == 2 || cell.kind == 24; };
+    const VReportCell& x = a.GetCell(column);
+    const VReportCell& y = b.GetCell(column);
+    if (!isNumber(x) && !isNumber(y))
+        return x.text == y.text;
+    return a.GetCellText(column) == b.GetCellText(column);
+}
+
 void CopyCell(VReportCell& t, const VReportCell& s) {
     t.kind = s.kind;
     switch (s.kind) {
@@ -408,7 +418,7 @@ int VReportGrouping::Consolidate(std::unique_ptr<VReportCellRow>& current,
     for (int i = 0; i < definition.GetFieldCount(); ++i) {
         if (!definition.GetField(i).key)
             continue;
-        if (incoming->GetCellText(i) == current->GetCellText(i))
+        if (SameCellText(*incoming, *current, i))
             continue;
         if (current->IsEmpty()) {
             std::swap(current, incoming);

@@ -6,6 +6,8 @@ using Vantrel::String;
 
 namespace {
 
+constexpr unsigned int kLineGrowth = 256;
+
 constexpr const char16_t* kTotalTable =
     u"><TABLE WIDTH='100%' BORDER=0 CELLPADDING=0 CELLSPACING=0><TR><TD ID=";
 
@@ -39,72 +41,80 @@ String VReportHtmlLineFormatter::HeaderText() {
     return text + u"</TR>";
 }
 
-String VReportHtmlLineFormatter::CellText(const VReportCellRow& row, int column,
+// Cells are appended to the line in place: a report writes some ten thousand of them.
+void VReportHtmlLineFormatter::AppendCell(String& out, const VReportCellRow& row, int column,
                                           VReportLineKind kind, int indent) const {
     const VReportCell& cell = row.GetCell(column);
     const int code = Definition().GetField(column).format;
-    const auto empty = [this] {
-        String text(u"<TD ID=L");
-        text += m_suffix;
-        text += u"></TD>";
-        return text;
+    const auto empty = [this, &out] {
+        out += u"<TD ID=L";
+        out += m_suffix;
+        out += u"></TD>";
     };
-    String id;
+    const char16_t* prefix = u"";
+    const char16_t* id = u"";
     String value;
     const bool total = kind == GroupTail || kind == GroupHead;
-    const String prefix = kind == GrandTotal ? String(u"GT") : total ? String(u"T") : String();
+    const char16_t* const linePrefix = kind == GrandTotal ? u"GT" : total ? u"T" : u"";
     switch (cell.kind) {
     case 0:
-        return empty();
+        empty();
+        return;
     case 1:
-        id = prefix + (IsRightCode(code) ? u"R" : code == 3 ? u"C" : u"L");
+        prefix = linePrefix;
+        id = IsRightCode(code) ? u"R" : code == 3 ? u"C" : u"L";
         value = m_values->FormatCell(row, column);
         break;
     case 3:
         if (kind == DetailLine) {
-            id = String(code == 2 ? u"R" : code == 3 ? u"C" : u"L");
+            id = code == 2 ? u"R" : code == 3 ? u"C" : u"L";
             value = m_values->FormatCell(row, column);
         } else {
-            id = prefix + u"L";
+            prefix = linePrefix;
+            id = u"L";
             value = String(u"Count:") + m_values->FormatCellAs(row, column, 11);
         }
         break;
     case 4:
-        if (kind != DetailLine)
-            return empty();
-        id = String((code == 2 || code == 5) ? u"R" : (code == 3 || code == 6) ? u"C" : u"L");
+        if (kind != DetailLine) {
+            empty();
+            return;
+        }
+        id = (code == 2 || code == 5) ? u"R" : (code == 3 || code == 6) ? u"C" : u"L";
         value = m_values->FormatCell(row, column);
         break;
     case 5:
-        if (kind != DetailLine)
-            return empty();
-        id = String(u"L");
+        if (kind != DetailLine) {
+            empty();
+            return;
+        }
+        id = u"L";
         value = m_values->FormatCell(row, column);
         break;
     default:
         if (cell.kind > 25)
-            return String();
+            return;
         if (kind == DetailLine) {
-            id = String(row.counters[0] ? u"TR" : u"R");
+            id = row.counters[0] ? u"TR" : u"R";
             value = IsBucketKeyed(cell) ? Text(u"NA") : m_values->FormatCell(row, column);
         } else {
-            id = prefix + u"R";
+            prefix = linePrefix;
+            id = u"R";
             value = m_values->FormatCell(row, column);
         }
         break;
     }
-    // Built in place: a report writes some ten thousand cells.
-    String text(u"<TD ID=");
-    text += id;
+    out += u"<TD ID=";
+    out += prefix;
+    out += id;
     // The grand total never takes the interleaved ids.
     if (kind != GrandTotal)
-        text += m_suffix;
-    text += u">";
-    if (indent > 0)
-        text += Indent(indent);
-    text += value;
-    text += u"</TD>";
-    return text;
+        out += m_suffix;
+    out += u">";
+    for (int i = 0; i < indent; ++i)
+        out += u"&nbsp;&nbsp;&nbsp;";
+    out += value;
+    out += u"</TD>";
 }
 
 String VReportHtmlLineFormatter::LineText(bool summaryOnly, int lineNumber, VReportCellRow& row,
@@ -116,24 +126,38 @@ String VReportHtmlLineFormatter::LineText(bool summaryOnly, int lineNumber, VRep
     m_suffix = (m_interleaved && lineNumber % 2 == 1) ? String(u"1") : String();
     const bool totals = definition.HasTotals() != 0;
     String text;
+    // A line is built by many appends: room for them is made in large steps.
+    text.SetGrowBy(kLineGrowth);
     switch (kind) {
     case GroupHead:
-        text = String(u"<TR valign=TOP>") + CellText(row, level, GroupHead, level);
-        for (int i = first + 1; i < count; ++i)
-            text += String(u"<TD ID=L") + m_suffix + u"></TD>";
-        return text + u"</TR>";
+        text = String(u"<TR valign=TOP>");
+        AppendCell(text, row, level, GroupHead, level);
+        for (int i = first + 1; i < count; ++i) {
+            text += u"<TD ID=L";
+            text += m_suffix;
+            text += u"></TD>";
+        }
+        text += u"</TR>";
+        return text;
     case GroupTail: {
         text = String(totals ? u"<TR valign=TOP>" : u"<TR height=1>");
         if (first < count) {
             const String total = EncodeReportHtml(definition.GetTotalText());
             const String label = (totals ? Indent(level) : String()) +
                                  (summaryOnly ? EncodeReportHtml(groupText) + u" " + total : total);
-            text += String(u"<TD ID=L") + m_suffix + kTotalTable + u"TL>" + label + u"</TD>" +
-                    CellText(row, first, GroupTail, 0) + u"</TR></TABLE></TD>";
+            text += u"<TD ID=L";
+            text += m_suffix;
+            text += kTotalTable;
+            text += u"TL>";
+            text += label;
+            text += u"</TD>";
+            AppendCell(text, row, first, GroupTail, 0);
+            text += u"</TR></TABLE></TD>";
         }
         for (int i = first + 1; i < count; ++i)
-            text += CellText(row, i, GroupTail, 0);
-        return text + u"</TR>";
+            AppendCell(text, row, i, GroupTail, 0);
+        text += u"</TR>";
+        return text;
     }
     case GrandTotal:
         m_suffix = String();
@@ -143,12 +167,14 @@ String VReportHtmlLineFormatter::LineText(bool summaryOnly, int lineNumber, VRep
         text += u"</TR>";
         if (totals) {
             text += u"<TR valign=TOP>";
-            if (first < count)
+            if (first < count) {
                 text += String(u"<TD ID=L") + kTotalTable + u"GTL>" +
-                        EncodeReportHtml(definition.GetGrandTotalText()) + u"&nbsp;</TD>" +
-                        CellText(row, first, GrandTotal, 0) + u"</TR></TABLE></TD>";
+                        EncodeReportHtml(definition.GetGrandTotalText()) + u"&nbsp;</TD>";
+                AppendCell(text, row, first, GrandTotal, 0);
+                text += u"</TR></TABLE></TD>";
+            }
             for (int i = first + 1; i < count; ++i)
-                text += CellText(row, i, GrandTotal, 0);
+                AppendCell(text, row, i, GrandTotal, 0);
         } else if (summaryOnly) {
             text += u"<TR valign=TOP><TD ID=GTL>This report did not retrieve any data that can "
                     u"be consolidated</TD>";
@@ -161,7 +187,7 @@ String VReportHtmlLineFormatter::LineText(bool summaryOnly, int lineNumber, VRep
             return String();
         text = String(u"<TR valign=TOP>");
         for (int i = first; i < count; ++i)
-            text += CellText(row, i, DetailLine, i == first ? first : 0);
+            AppendCell(text, row, i, DetailLine, i == first ? first : 0);
         text += u"</TR>";
         return text;
     }

@@ -45,8 +45,8 @@ public:
                              const Vantrel::String& groupText) override;
 
 private:
-    Vantrel::String CellText(const VReportCellRow& row, int column, VReportLineKind kind,
-                             int indent) const;
+    void AppendCell(Vantrel::String& out, const VReportCellRow& row, int column,
+                    VReportLineKind kind, int indent) const;
 
     bool m_interleaved;
     Vantrel::String m_suffix;

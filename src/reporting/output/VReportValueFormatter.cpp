@@ -107,10 +107,24 @@ String WrapReportComment(const String& text, int length) {
     return String(out.c_str());
 }
 
-String EncodeReportHtml(const String& text) {
-    // Most cells (names, numbers, dates) hold nothing that the encoding or the markers change.
+namespace {
+
+// Most cells (names, numbers, dates) hold nothing that the encoding or the markers change.
+bool IsPlainHtml(const String& text) {
     const std::u16string_view plain(text.GetText(), text.GetLength());
-    if (plain.find_first_of(std::u16string_view(u"\"&<>{}\n\0", 8)) == std::u16string_view::npos)
+    return plain.find_first_of(std::u16string_view(u"\"&<>{}\n\0", 8)) == std::u16string_view::npos;
+}
+
+} // namespace
+
+String EncodeReportHtml(String&& text) {
+    if (IsPlainHtml(text))
+        return std::move(text);
+    return EncodeReportHtml(static_cast<const String&>(text));
+}
+
+String EncodeReportHtml(const String& text) {
+    if (IsPlainHtml(text))
         return text;
     const std::u16string html(Vantrel::EncodeTextW(text, Vantrel::TextKind::Html).GetText());
     // The report's own mail links ({_{A href="mailto:...}_}...{_{/A}_}, made by the cell texts)

@@ -82,3 +82,5 @@ Vantrel::String WrapReportComment(const Vantrel::String& text, int length);
 // Report text as HTML: every character escaped, the mail links of the report's own cells
 // (and their non-breaking spaces) the only markup kept.
 Vantrel::String EncodeReportHtml(const Vantrel::String& text);
+// The same, handing a text that needs no escaping on without a copy.
+Vantrel::String EncodeReportHtml(Vantrel::String&& text);

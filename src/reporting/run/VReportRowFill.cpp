@@ -5,15 +5,46 @@
 #include "data/VFormatProvider.h"
 #include "data/VSQLDatum.h"
 #include "data/ValueFormat.h"
+#include "data/sql_numeric.h"
 #include "reporting/IReportSession.h"
 #include "reporting/VReportCellRow.h"
 #include "reporting/VReportContext.h"
 #include "reporting/VReportDefinition.h"
 #include "reporting/VReportRow.h"
 
+#include <string_view>
+
 using Vantrel::String;
 
 namespace {
+
+// A number with six decimals as the format "%i%p%6d" writes it (the rest rounded half up at
+// eight decimals, then at six, carried into the whole units), without reading the format for
+// every value of a run.
+String SixDecimals(const sql_numeric& value, char16_t decimal) {
+    int sign = 0;
+    double whole = 0;
+    uint64_t fraction = 0;
+    value.Split(sign, whole, fraction);
+    int carry = 0;
+    uint64_t decimals = value.FractionDigits(6, carry);
+    const std::string digits = WholeNumberDigits(whole + carry);
+    // Written once at its length: sign, whole digits, the decimal character, six decimals.
+    String out;
+    char16_t* p =
+        out.GetBufferSetLength(static_cast<unsigned int>((sign < 0 ? 1 : 0) + digits.size() + 7));
+    if (sign < 0)
+        *p++ = u'-';
+    for (const char c : digits)
+        *p++ = static_cast<char16_t>(c);
+    *p++ = decimal;
+    for (int i = 5; i >= 0; --i) {
+        p[i] = static_cast<char16_t>(u'0' + decimals % 10);
+        decimals /= 10;
+    }
+    out.ReleaseBuffer();
+    return out;
+}
 
 String FormatValue(const VSQLDatum& datum, const VFormatProvider& formats,
                    const String& timeFormat) {
@@ -21,9 +52,10 @@ String FormatValue(const VSQLDatum& datum, const VFormatProvider& formats,
         return String();
     switch (datum.GetType()) {
     case TYPE_REAL:
+        return FormatDatum(datum, u"%i%p%6d", formats);
     case TYPE_NUMERIC:
     case TYPE_MONEY:
-        return FormatDatum(datum, u"%i%p%6d", formats);
+        return SixDecimals(datum.ValueNumeric(), formats.GetDecimalCharacter());
     case TYPE_DATE:
     case TYPE_DATE_MIN:
     case TYPE_DATE_MAX: {
@@ -39,6 +71,13 @@ String FormatValue(const VSQLDatum& datum, const VFormatProvider& formats,
     case TYPE_DATETIME:
         return FormatDatum(datum, formats.GetFormat(TYPE_DATE), formats) + u" " +
                FormatDatum(datum, timeFormat.IsEmpty() ? nullptr : timeFormat.GetText(), formats);
+    case TYPE_CHAR:
+    case TYPE_VARCHAR:
+    case TYPE_TEXT:
+        // Under the plain text format (the usual one) the text is the value itself.
+        if (std::u16string_view(formats.GetFormat(datum.GetType())) == u"%s")
+            return datum.ValueString();
+        return datum.FormatWithProvider(formats);
     default:
         return datum.FormatWithProvider(formats);
     }
@@ -62,8 +101,8 @@ public:
     void Fill(const VReportField& field, VReportCell& cell);
 
 private:
-    String V(const char16_t* name) const { return m_values.Get(String(name)); }
-    double N(const char16_t* name) const { return m_values.GetNumber(String(name)); }
+    String V(const char16_t* name) const { return m_values.Get(name); }
+    double N(const char16_t* name) const { return m_values.GetNumber(name); }
     String Join(std::initializer_list<const char16_t*> names) const {
         String text;
         bool first = true;
@@ -143,7 +182,8 @@ private:
 void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
     const int c = field.consolidate;
     const String& name = field.name;
-    const double n = m_values.GetNumber(name);
+    // Read only by the kinds that take the value as a number: a name or a date is never parsed.
+    const auto n = [this, &name] { return m_values.GetNumber(name); };
     switch (c) {
     case 0:
         cell.kind = 1;
@@ -151,7 +191,7 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         return;
     case 1:
         cell.kind = 2;
-        cell.number = n;
+        cell.number = n();
         return;
     case 2:
         cell.kind = 3;
@@ -162,7 +202,7 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         cell.kind = 7;
         cell.labels.push_back(field.userFormula.IsEmpty() ? V(u"currencysymbol")
                                                           : m_values.Get(field.userFormula));
-        cell.amounts.push_back(n);
+        cell.amounts.push_back(n());
         return;
     case 4: {
         cell.kind = 4;
@@ -172,7 +212,7 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         return;
     }
     case 7:
-        Keyed(cell, 24, n, m_values.GetKeyColumnValue(field));
+        Keyed(cell, 24, n(), m_values.GetKeyColumnValue(field));
         return;
     case 8: {
         cell.kind = 1;
@@ -224,11 +264,11 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
     case 18:
     case 21:
     case 29:
-        Keyed(cell, 9, n, Allocated(u"taskid"));
+        Keyed(cell, 9, n(), Allocated(u"taskid"));
         return;
     case 19:
     case 30:
-        Keyed(cell, 9, n, Allocated(u"projectid"));
+        Keyed(cell, 9, n(), Allocated(u"projectid"));
         return;
     case 20:
         Keyed(cell, 9, N(u"est_billable_hours"), UserMonth());
@@ -244,11 +284,11 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         return;
     case 25:
     case 26:
-        Keyed(cell, 9, n, Bucketed(u"projectid"));
+        Keyed(cell, 9, n(), Bucketed(u"projectid"));
         return;
     case 27:
     case 28:
-        Keyed(cell, 9, n, Bucketed(u"taskid"));
+        Keyed(cell, 9, n(), Bucketed(u"taskid"));
         return;
     case 31: {
         double actual = 0;
@@ -268,19 +308,19 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         return;
     }
     case 41:
-        Keyed(cell, 9, n, V(u"reportperiodid") + m_userDefinedSuffix);
+        Keyed(cell, 9, n(), V(u"reportperiodid") + m_userDefinedSuffix);
         return;
     case 42:
-        Keyed(cell, 9, n, Join({u"reportperiodid", u"approverid"}) + m_userDefinedSuffix);
+        Keyed(cell, 9, n(), Join({u"reportperiodid", u"approverid"}) + m_userDefinedSuffix);
         return;
     case 43:
-        Keyed(cell, 9, n,
+        Keyed(cell, 9, n(),
               WithClient(Join({u"rowposition", u"entrydate", u"userid", u"tasktimeoffid",
                                u"tasktimeoffname", u"cellcomments"}) +
                          m_userDefinedSuffix));
         return;
     case 44:
-        Keyed(cell, 9, n, EntryKey());
+        Keyed(cell, 9, n(), EntryKey());
         return;
     case 45:
         cell.kind = 5;
@@ -288,10 +328,10 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
         cell.list2.push_back(m_values.Get(name));
         return;
     case 51:
-        Keyed(cell, 12, n, TaskNameKey());
+        Keyed(cell, 12, n(), TaskNameKey());
         return;
     case 52:
-        Keyed(cell, 14, n, TaskNameKey());
+        Keyed(cell, 14, n(), TaskNameKey());
         return;
     case 53:
         Ratio(cell, 15, N(u"total_hours"), N(u"estimatedhours"), 100);
@@ -307,8 +347,8 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
                                                             : m_values.Get(field.userFormula);
         cell.labels.push_back(symbol);
         cell.list2.push_back(TaskNameKey());
-        cell.amounts.push_back(n);
-        cell.entries.emplace_back(symbol, n);
+        cell.amounts.push_back(n());
+        cell.entries.emplace_back(symbol, n());
         return;
     }
     case 57: {
@@ -330,12 +370,12 @@ void CellFiller::Fill(const VReportField& field, VReportCell& cell) {
     }
     case 61:
         cell.kind = 13;
-        cell.number = n;
+        cell.number = n();
         cell.labels.push_back(V(u"taskname"));
-        cell.entries.emplace_back(EntryKey(), n);
+        cell.entries.emplace_back(EntryKey(), n());
         return;
     case 62:
-        Keyed(cell, 12, n, Bucketed(u"taskname"));
+        Keyed(cell, 12, n(), Bucketed(u"taskname"));
         return;
     case 1000:
     case 1001:
@@ -365,21 +405,22 @@ void BuildReportValueMap(VReportContext& context, const Row& row, const String& 
     String name;
     for (int i = 0; i < row.GetFieldCount(); ++i) {
         row.GetFieldName(name, i);
-        values.Set(name, FormatValue(row.GetFieldAt(i), formats, timeFormat));
+        values.SetColumn(i, name, FormatValue(row.GetFieldAt(i), formats, timeFormat));
     }
 }
 
 void FillReportCells(VReportContext& context, VReportRow& values, VReportCellRow& target,
                      const VReportDefinition& definition, const String& outputFormat) {
-    values.Set(String(u"taskname_is_a_gf"), String(definition.HasTaskNameGroup() ? u"1" : u"0"));
+    static const String kTaskNameIsAGroup(u"taskname_is_a_gf");
+    values.Set(kTaskNameIsAGroup, String(definition.HasTaskNameGroup() ? u"1" : u"0"));
     target.SetColumnCount(definition.GetFieldCount());
     target.Clear();
     const char16_t* const symbols[] = {u"currencysymbol", u"homecurrencysymbol",
                                        u"costcurrencysymbol", u"payrollcurrencysymbol"};
     for (int i = 0; i < 4; ++i)
-        target.texts[i] = values.Get(String(symbols[i]));
-    target.counters[0] = values.Get(String(u"IsRollUpTask")).EqualsText(u"1") ? 1 : 0;
-    const String status = values.Get(String(u"taskstatusname"));
+        target.texts[i] = values.Get(symbols[i]);
+    target.counters[0] = values.Get(u"IsRollUpTask").EqualsText(u"1") ? 1 : 0;
+    const String status = values.Get(u"taskstatusname");
     if (status.EqualsText(u"Open*") || status.EqualsText(u"Close*")) {
         values.Set(String(u"taskstatusname"),
                    String(status.EqualsText(u"Open*") ? u"Open" : u"Close"));

@@ -761,6 +761,55 @@ TEST_P(PagedRoles, ManualFetchReadsInBlocks) {
     EXPECT_EQ(db->GetUseCount(), 0);
 }
 
+// Read in batches that cut the rows anywhere, a manual fetch gives every value a whole select
+// gives: numbers, dates, bits and texts, nulls after values and values after nulls in the same
+// column.
+TEST_P(ProxyReads, ManualFetchGivesTheValuesOfAWholeSelect) {
+    VSQLRowSet users(db, u"UserInfo");
+    for (int i = 0; i < 23; ++i) {
+        String first;
+        first.Printf(u"First %02d", i);
+        Row& user = AddUser(users, first.GetText(), i % 4 == 1 ? u"" : u"Lee");
+        if (i % 3 != 0)
+            user.GetField(u"HoursPerDay").SetValue(sql_numeric(7.5 + 0.25 * i));
+        if (i % 2 == 0)
+            user.GetField(u"Info1").SetValue(i % 4 == 0 ? u"" : u"note");
+        user.GetField(u"StartDate").SetValue(sql_date(2020 + i % 5, 1 + i % 12, 1 + i));
+        user.GetField(u"Disabled").SetValue(static_cast<uint32_t>(i % 2));
+    }
+    users.Insert();
+
+    VSQLSortOrder byId;
+    byId.Parse(u"Id");
+    VSQLRowSet whole(db, u"UserInfo");
+    whole.Select(nullptr, &byId);
+    ASSERT_GE(whole.GetRowCount(), 23);
+    const auto text = [](const VSQLDatum& datum) {
+        if (datum.IsNull())
+            return std::u16string(u"(null)");
+        const String value = datum.ToString();
+        return std::u16string(value.GetText(), value.GetLength());
+    };
+    VSQLRowSet batch(db, u"UserInfo");
+    std::unique_ptr<VSQLManualFetch> fetch(db->CreateManualFetch(batch, nullptr, &byId));
+    int at = 0;
+    for (int read = fetch->FetchNext(batch, 0, 5); read > 0;
+         read = fetch->IsOpen() ? fetch->FetchNext(batch, 0, 5) : 0) {
+        for (int i = 0; i < batch.GetRowCount(); ++i, ++at) {
+            ASSERT_LT(at, whole.GetRowCount());
+            const Row& expected = whole.GetRow(at);
+            const Row& got = batch.GetRow(i);
+            ASSERT_EQ(got.GetFieldCount(), expected.GetFieldCount());
+            for (int f = 0; f < got.GetFieldCount(); ++f)
+                EXPECT_EQ(text(got.GetFieldAt(f)), text(expected.GetFieldAt(f)))
+                    << "row " << at << " column " << f;
+        }
+    }
+    EXPECT_EQ(at, whole.GetRowCount());
+    EXPECT_FALSE(fetch->IsOpen());
+    EXPECT_EQ(db->GetUseCount(), 0);
+}
+
 // A request's text stays one literal even where the server would read backslash escapes in
 // literals by default.
 TEST_P(ProxyReads, BackslashQuoteCannotEndALiteral) {
