@@ -165,10 +165,12 @@ TEST_P(E2eDbMigrateOldRelease, People3xAnd4xSignInWithTheirRolesAndSeeTheirSheet
         const char* tables;
         const char* company;
         const char* approved; // ann's approved week: its time, and in 4.x a day off
+        const char* open;     // zoe's open week: in 3.3 with her payroll hours and a second line
     };
-    const Release releases[] = {{"Release33Tables.sql", "Release33Company.sql", "Approved 7.50"},
-                                {"Release45Tables.sql", "Release45Company.sql", "Approved 15.50"},
-                                {"Release49Tables.sql", "Release49Company.sql", "Approved 15.50"}};
+    const Release releases[] = {
+        {"Release33Tables.sql", "Release33Company.sql", "Approved 7.50", "Open 6.25"},
+        {"Release45Tables.sql", "Release45Company.sql", "Approved 15.50", "Open 2.25"},
+        {"Release49Tables.sql", "Release49Company.sql", "Approved 15.50", "Open 2.25"}};
     for (const Release& release : releases) {
         SCOPED_TRACE(release.company);
         std::error_code ignored;
@@ -194,12 +196,14 @@ TEST_P(E2eDbMigrateOldRelease, People3xAnd4xSignInWithTheirRolesAndSeeTheirSheet
         ASSERT_TRUE(SignIn(ann, "ann", "secret1"));
         const std::string list = ann.Get("/zq.exe?nextpage=timesheets/list").body;
         EXPECT_EQ(RowOf(list, "March 2, 2026 - March 8, 2026"), release.approved) << list;
+        EXPECT_EQ(list.find("Error:"), std::string::npos) << list;
         EXPECT_EQ(RowOf(list, "March 9, 2026 - March 15, 2026"), "Waiting for approval 4.00")
             << list;
         Browser zoe(port);
         ASSERT_TRUE(SignIn(zoe, "zoe", "p%C3%A4ssword"));
         const std::string hers = zoe.Get("/zq.exe?nextpage=timesheets/list").body;
-        EXPECT_EQ(RowOf(hers, "March 9, 2026 - March 15, 2026"), "Open 2.25") << hers;
+        EXPECT_EQ(RowOf(hers, "March 9, 2026 - March 15, 2026"), release.open) << hers;
+        EXPECT_EQ(hers.find("Error:"), std::string::npos) << hers;
         EXPECT_EQ(RowOf(hers, "March 2, 2026 - March 8, 2026"), "(no row)") << hers;
         // Her supervisor finds ann's waiting week among his approvals.
         Browser bob(port);

@@ -118,7 +118,7 @@ INSERT INTO EmployeeTypeTaskAssignments (TaskId, RateUnitId, EmployeeTypeId) VAL
   (1005, NULL, 521);
 INSERT INTO AllTaskAssignments (TaskId, RateUnitId) VALUES (1005, NULL), (1005, NULL);
 INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, TaskRateId, PayrollRateId)
-  VALUES (604, 521, 0, 511, 515);
+  VALUES (604, 521, 3, 511, 515);
 -- Payroll hours of Zoë on the weekend item, and a payroll sheet without hours.
 INSERT INTO PayrollTimesheet (Id, PayrollItemId, ReportPeriodId) VALUES (1211, 952, 1103),
   (1212, 951, 1103);

@@ -84,9 +84,9 @@ INSERT INTO Unit (Id, RootId, ParentId, UnitAssignmentAllowed, Name, UnitHeadId,
   (802, 802, NULL, 0, 'Clients', NULL, 0, 0), (803, 801, 801, 1, 'Sales', 603, 0, 0),
   (804, 802, 802, 1, 'Acme & Söner', NULL, 0, 0);
 INSERT INTO UserUnit (UserId, UnitId) VALUES (602, 803), (603, 803), (604, 803);
-INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, TaskRateId, PayrollRateId,
-  TSApprPathId, EXPApprPathId) VALUES (602, 521, 511, 515, NULL, NULL),
-  (604, 522, 512, NULL, NULL, NULL);
+INSERT INTO TimesheetUserConfig (UserId, EmployeeTypeId, RPTypeLevel, TaskRateId,
+  PayrollRateId, TSApprPathId, EXPApprPathId) VALUES (602, 521, 3, 511, 515, NULL, NULL),
+  (604, 522, 3, 512, NULL, NULL, NULL);
 INSERT INTO Project (Id, TaskRateId, ProjectLeaderId, AllAssignments,
   ClientBillingAllocationMethod, FixedCostCurrencyId) VALUES (901, 511, 603, 0, 0, 502);
 INSERT INTO ProjectRole (Id, Name, CurrencyId) VALUES (911, 'Lead "designer"', 501);
