@@ -8,6 +8,7 @@
 #include "base/Exception.h"
 #include "data/FormatDirective.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -829,24 +830,35 @@ double VSQLDatum::DoubleFromString(char16_t letter, const char16_t*& text, int s
     }
     if (*t == 0)
         Fail();
-    double integer = 0.0;
+    // The digits are read by the standard library, which rounds to the nearest double: adding
+    // digit by digit drifts (0.035 came out below it and showed as 0.03).
+    std::string digits;
     while (IsDigit(*t))
-        integer = integer * 10.0 + (*t++ - u'0');
-    double fraction = 0.0;
+        digits += static_cast<char>(*t++);
     if (*t == u'.' || *t == u',') {
         ++t;
-        double place = 0.1;
-        while (IsDigit(*t)) {
-            fraction += (*t++ - u'0') * place;
-            place /= 10.0;
-        }
+        digits += '.';
+        while (IsDigit(*t))
+            digits += static_cast<char>(*t++);
     }
     CheckStrictEnd(t, strict);
-    // Over 308 digits run out to infinity, which no product takes as a value.
-    if (!std::isfinite(integer))
+    double value = 0.0;
+    if (digits.find_first_not_of('.') != std::string::npos) {
+        const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                          std::chars_format::fixed);
+        // Over 308 digits are beyond any double, which no product takes as a value; a fraction
+        // too small for one is 0.
+        const size_t point = digits.find('.');
+        if (read.ec == std::errc::result_out_of_range) {
+            if (digits.substr(0, point).find_first_not_of('0') != std::string::npos)
+                Fail();
+            value = 0.0;
+        }
+    }
+    if (!std::isfinite(value))
         Fail();
     text = t;
-    return (fraction + integer) * sign;
+    return value * sign;
 }
 
 int VSQLDatum::YESNOFromString(char16_t letter, const char16_t*& text) {

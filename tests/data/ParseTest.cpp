@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 using Vantrel::String;
@@ -224,6 +225,16 @@ TEST(ParseNumbers, IntegersAndReals) {
     EXPECT_EQ(ParseError(r, u"1,5"), "ok");
     EXPECT_EQ(r.ValueReal(), 1.5);
     EXPECT_EQ(ParseError(r, u"  "), CannotParse("  "));
+    // Each text reads as the double nearest to it, as the C library reads it: half a cent
+    // stays half a cent and rounds up when shown.
+    for (const char* text : {"0.035000", "0.1", "412.8", "48300.3", "2.675", "1.005", "672.01",
+                             "0.000001", "123456789.123456", "0.30000000000000004"}) {
+        EXPECT_EQ(ParseError(r, Vantrel::Utf8ToWide(text).GetText()), "ok") << text;
+        EXPECT_EQ(r.ValueReal(), std::strtod(text, nullptr)) << text;
+    }
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    EXPECT_EQ(ParseError(r, Vantrel::Utf8ToWide(tiny.c_str()).GetText()), "ok");
+    EXPECT_EQ(r.ValueReal(), 0.0);
     // A number too large for a double has no value to write into SQL.
     const std::string huge(400, '9');
     EXPECT_EQ(ParseError(r, Vantrel::Utf8ToWide(huge.c_str()).GetText()),
