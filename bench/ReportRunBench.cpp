@@ -5,7 +5,8 @@
 // line per project and user (or user and project) with the totals (the PDF: some hundred
 // pages). Reported: the time of a run and the bytes written. Goal: under 100 ms a run as HTML.
 // With ZQ_BENCH_NO_DATE_INDEXES=1 the entries' date indexes are dropped first (the figures
-// before them).
+// before them). With ZQ_BENCH_REPORT_OUT=<folder> the last run of each case is written there
+// (<code>_<product>.<format>), to compare the output of two builds byte for byte.
 #include "BenchDatabase.h"
 #include "BenchLargeCompany.h"
 #include "base/VStringPairSet.h"
@@ -19,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -73,8 +75,14 @@ void RunReport(benchmark::State& state, BenchDb::Product product, const char16_t
     BenchSession session;
     VStringPairSet variables;
     long long bytes = 0;
+    std::string output;
+    const std::string outFolder = BenchDb::Env("ZQ_BENCH_REPORT_OUT", "");
     VReportContext context(db, session, variables, {},
-                           [&bytes](std::string_view written) { bytes += written.size(); });
+                           [&bytes, &output, &outFolder](std::string_view written) {
+                               bytes += written.size();
+                               if (!outFolder.empty())
+                                   output += written;
+                           });
     const Vantrel::String report(code);
     variables.Set(Vantrel::String(u"reportcodename"), report);
     variables.Set(Vantrel::String(u"reporttype"), Vantrel::String(u"GR2"));
@@ -90,7 +98,15 @@ void RunReport(benchmark::State& state, BenchDb::Product product, const char16_t
     VReportSlots slots(1);
     for (auto _ : state) {
         bytes = 0;
+        output.clear();
         GenerateReportDirect(context, slots);
+    }
+    if (!outFolder.empty()) {
+        const std::u16string_view code16(code), format16(format);
+        std::string name(code16.begin(), code16.end());
+        name += product == BenchDb::SQLITE ? "_SQLite." : "_PostgreSQL.";
+        name.append(format16.begin(), format16.end());
+        std::ofstream(outFolder + "/" + name, std::ios::binary) << output;
     }
     state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes));
 }

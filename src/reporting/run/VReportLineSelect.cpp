@@ -80,8 +80,12 @@ bool AllOf(const std::vector<String>& fields, std::initializer_list<const char16
 // so an entry on or after a day is of a period that ends on or after it, one before a day of a
 // period that starts before it. Only an AND of comparisons of the date with values is read so;
 // for any other range the periods are not restricted. Appends the values of the text's markers.
-String PeriodsOf(const VSQLQuery& range, std::vector<const VSQLDatum*>& values) {
+// PostgreSQL is also given the periods as a sub-select on the line's period: estimating the
+// lines of the range far too many, it would otherwise hash every sheet line of the company
+// rather than read the periods' lines by their index.
+String PeriodsOf(const VSQLQuery& range, bool subSelect, std::vector<const VSQLDatum*>& values) {
     String text;
+    String periods;
     std::vector<const VSQLDatum*> taken;
     const unsigned int count = range.GetCount();
     for (unsigned int i = 0; i < count; ++i) {
@@ -93,33 +97,43 @@ String PeriodsOf(const VSQLQuery& range, std::vector<const VSQLDatum*>& values) 
             return String();
         const VSQLDatum* value = &range.GetToken(i + 2).GetValue();
         const auto add = [&](const char16_t* term) {
-            text += u" AND ";
+            text += u" AND rp.";
             text += term;
+            periods += periods.IsEmpty() ? u"" : u" AND ";
+            periods += term;
             taken.push_back(value);
         };
         switch (kind) {
         case QUERY_GREATER_EQUAL:
-            add(u"rp.EndDate >= ?");
+            add(u"EndDate >= ?");
             break;
         case QUERY_GREATER:
-            add(u"rp.EndDate > ?");
+            add(u"EndDate > ?");
             break;
         case QUERY_LESS:
-            add(u"rp.StartDate < ?");
+            add(u"StartDate < ?");
             break;
         case QUERY_LESS_EQUAL:
-            add(u"rp.StartDate <= ?");
+            add(u"StartDate <= ?");
             break;
         case QUERY_EQUAL:
-            add(u"rp.StartDate <= ?");
-            add(u"rp.EndDate >= ?");
+            add(u"StartDate <= ?");
+            add(u"EndDate >= ?");
             break;
         default:
             return String();
         }
         i += 2;
     }
+    if (text.IsEmpty())
+        return text;
     values.insert(values.end(), taken.begin(), taken.end());
+    if (subSelect) {
+        text += u" AND tt.ReportPeriodId IN (SELECT Id FROM ReportPeriod WHERE ";
+        text += periods;
+        text += u")";
+        values.insert(values.end(), taken.begin(), taken.end());
+    }
     return text;
 }
 
@@ -173,6 +187,7 @@ VReportLineSelect::VReportLineSelect(ISQLDatabase& database, const String& table
     for (unsigned int i = 0; i < values.GetCount(); ++i)
         m_derived.values.push_back(static_cast<const VSQLDatum*>(values.GetAt(i)));
     m_derived.select = String(kSelectBeforeRange) + range + kSelectAfterRange +
-                       PeriodsOf(m_entryCondition, m_derived.values) + kSelectAfterPeriods;
+                       PeriodsOf(m_entryCondition, dbms == DBMS_POSTGRESQL, m_derived.values) +
+                       kSelectAfterPeriods;
     m_applies = true;
 }
