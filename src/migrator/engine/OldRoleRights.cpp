@@ -18,7 +18,6 @@ const VOldRoleRights kOldRoleRights[] = {
     {u"Timesheet", false, {u"TimesheetMenu"}},
     {u"Expenses", false, {u"ExpenseMenu"}},
     {u"Reports", false, {u"ReportMenu"}},
-    {u"All Reports", false, {u"ReportMenu"}},
     // Sees what the people under them submit, approves or rejects it, and reports on it.
     {u"Supervisor",
      false,
@@ -32,37 +31,8 @@ const VOldRoleRights kOldRoleRights[] = {
       u"EditProjectInformation", u"EditProjectTasks", u"EditProjectAssignments",
       u"EditProjectRates", u"EditProjectExpenses", u"EditProjectRoles", u"ApproveTimesheetTask",
       u"ApproverEditTimesheetTask", u"ApprovalTaskProgress", u"ApproveExpense"}},
-    {u"Project Leader - Limited access",
-     false,
-     {u"ProjectMenu", u"ApprovalMenu", u"ReportMenu", u"ProjectLeader", u"AddProjects",
-      u"EditProjectInformation", u"EditProjectTasks", u"EditProjectAssignments",
-      u"EditProjectRates", u"EditProjectExpenses", u"EditProjectRoles", u"ApproveTimesheetTask",
-      u"ApproverEditTimesheetTask", u"ApprovalTaskProgress", u"ApproveExpense"}},
     // As a project leader, on every project.
     {u"Project Leader - All Tasks",
-     false,
-     {u"ProjectMenu",
-      u"ApprovalMenu",
-      u"ReportMenu",
-      u"ProjectLeader",
-      u"AddProjects",
-      u"EditProjectInformation",
-      u"EditAllProjectInformation",
-      u"EditProjectTasks",
-      u"EditAllProjectTasks",
-      u"EditProjectAssignments",
-      u"EditAllProjectAssignments",
-      u"EditProjectRates",
-      u"EditAllProjectRates",
-      u"EditProjectExpenses",
-      u"EditAllProjectExpenses",
-      u"EditProjectRoles",
-      u"EditAllProjectRoles",
-      u"ApproveTimesheetTask",
-      u"ApproverEditTimesheetTask",
-      u"ApprovalTaskProgress",
-      u"ApproveExpense"}},
-    {u"Project Leader - Full access",
      false,
      {u"ProjectMenu",
       u"ApprovalMenu",
@@ -115,8 +85,22 @@ int GrantOne(ISQLDatabase& database, int32_t roleId, const String& name) {
 
 } // namespace
 
+// Names of one role in other releases.
+struct OldRoleAlias {
+    const char16_t* name;
+    const char16_t* role;
+};
+const OldRoleAlias kOldRoleAliases[] = {
+    {u"All Reports", u"Reports"},
+    {u"Project Leader - Limited access", u"Project Leader"},
+    {u"Project Leader - Full access", u"Project Leader - All Tasks"},
+};
+
 const VOldRoleRights* FindOldRoleRights(const String& name) {
-    const String wanted = name.ToLower();
+    String wanted = name.ToLower();
+    for (const OldRoleAlias& alias : kOldRoleAliases)
+        if (String(alias.name).ToLower() == wanted)
+            wanted = String(alias.role).ToLower();
     for (const VOldRoleRights& rights : kOldRoleRights)
         if (String(rights.role).ToLower() == wanted)
             return &rights;

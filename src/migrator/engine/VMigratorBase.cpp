@@ -58,6 +58,21 @@ void ExecuteStatement(ISQLDatabase& database, const String& text) {
     database.SelectManual(rows, text, 0, 0, {});
 }
 
+void SetNewTaskDefaults(Row& task) {
+    task.GetField(u"TimeEntryAllowed").SetBit(1);
+    task.GetField(u"ApprovalRequired").SetBit(1);
+    task.GetField(u"Billable").SetValue(2);
+    task.GetField(u"AssignmentFlag").SetValue(0);
+    for (const char16_t* hours : {u"ActualHours", u"ActualHours_RU"})
+        task.GetField(hours).SetFromText(u"0");
+    task.GetField(u"EntryStartDate").Assign(VSQLDatum::MinDate());
+    task.GetField(u"EntryEndDate").Assign(VSQLDatum::MaxDate());
+    task.GetField(u"ExpenseEntryStartDate").Assign(VSQLDatum::MinDate());
+    task.GetField(u"ExpenseEntryEndDate").Assign(VSQLDatum::MaxDate());
+    if (task.FindFieldIndex(u"HierarchyLevel") != -1)
+        task.GetField(u"HierarchyLevel").SetFromText(u" ");
+}
+
 bool IsSecretColumn(const String& name) {
     return Contains(name, u"password") || Contains(name, u"secret") || Contains(name, u"pwd");
 }

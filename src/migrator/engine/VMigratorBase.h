@@ -93,5 +93,7 @@ private:
 
 // Runs one statement that is expected to give no rows; exceptions pass.
 void ExecuteStatement(ISQLDatabase& database, const Vantrel::String& text);
+// Sets the columns of a new task row that its business object sets by default.
+void SetNewTaskDefaults(Row& task);
 // Whether a password or secret column's value must be kept out of logs and reports.
 bool IsSecretColumn(const Vantrel::String& name);

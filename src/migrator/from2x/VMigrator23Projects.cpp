@@ -9,6 +9,7 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "data/sql_date.h"
+#include "migrator/engine/VMigratorBase.h"
 #include "migrator/engine/VMigratorException.h"
 
 #include <cstdio>
@@ -17,22 +18,6 @@
 using Vantrel::String;
 
 namespace {
-
-// The columns of a new task that its business object sets by default.
-void SetTaskDefaults(Row& task) {
-    task.GetField(u"TimeEntryAllowed").SetBit(1);
-    task.GetField(u"ApprovalRequired").SetBit(1);
-    task.GetField(u"Billable").SetValue(2);
-    task.GetField(u"AssignmentFlag").SetValue(0);
-    for (const char16_t* hours : {u"ActualHours", u"ActualHours_RU"})
-        task.GetField(hours).SetFromText(u"0");
-    task.GetField(u"EntryStartDate").Assign(VSQLDatum::MinDate());
-    task.GetField(u"EntryEndDate").Assign(VSQLDatum::MaxDate());
-    task.GetField(u"ExpenseEntryStartDate").Assign(VSQLDatum::MinDate());
-    task.GetField(u"ExpenseEntryEndDate").Assign(VSQLDatum::MaxDate());
-    if (task.FindFieldIndex(u"HierarchyLevel") != -1)
-        task.GetField(u"HierarchyLevel").SetFromText(u" ");
-}
 
 // Name, full description where the table keeps one, and the first 255 characters of it.
 void SetNameAndDescription(Row& task, const String& name, const VSQLDatum& description) {
@@ -98,7 +83,7 @@ void VMigrator23::CopyProjects() {
         for (int i = 0; i < page.GetRowCount(); ++i) {
             const Row& source = page.GetRow(i);
             Row& task = *tasks.AddRow();
-            SetTaskDefaults(task);
+            SetNewTaskDefaults(task);
             task.GetField(u"ProjectId").Assign(projects.GetRow(i).GetField(u"Id"));
             String name = source.GetField(u"ProjectName").Format();
             MakeUnique(names, String(u"0\x0001") + name, name);
@@ -312,7 +297,7 @@ void VMigrator23::CopyTasks() {
                 ReportDroppedRecord(u"Parent ID for Task could not be found.", source);
             AddIdPair(m_projectOfTask, source.GetField(u"Id").Value(), *project);
             Row& task = *tasks.AddRow();
-            SetTaskDefaults(task);
+            SetNewTaskDefaults(task);
             task.GetField(u"ProjectId").SetValue(*FindMapped(m_projectRows, *project));
             task.GetField(u"ParentId").SetValue(*project);
             task.GetField(u"RootId").SetValue(*project);

@@ -9,6 +9,7 @@
 #include "data/VSQLQuery.h"
 #include "data/VSQLRowSet.h"
 #include "migrator/engine/VMigrationContext.h"
+#include "migrator/engine/VMigratorBase.h"
 #include "migrator/engine/VMigratorException.h"
 #include "migrator/from3x4x/VOldReleaseMigrator.h"
 #include "migrator/updates/SourceSql.h"
@@ -65,10 +66,6 @@ public:
     bool Failed() const { return m_error_flag != 0; }
 };
 
-bool HasField(const Row& row, const char16_t* name) {
-    return row.FindFieldIndex(name) != -1;
-}
-
 // A present, non-null value of the row.
 const VSQLDatum* Value(const Row& row, const char16_t* name) {
     const int index = row.FindFieldIndex(name);
@@ -82,22 +79,11 @@ std::tuple<int, int, int> DayOf(const VSQLDatum& date) {
     return {day.year, day.month, day.day};
 }
 
-// The columns of a new task that its business object sets by default.
+// The columns of a new task that its business object sets by default, and its counts.
 void SetNewTaskColumns(Row& task) {
-    task.GetField(u"TimeEntryAllowed").SetBit(1);
-    task.GetField(u"ApprovalRequired").SetBit(1);
-    task.GetField(u"Billable").SetValue(2);
-    task.GetField(u"AssignmentFlag").SetValue(0);
-    for (const char16_t* hours : {u"ActualHours", u"ActualHours_RU"})
-        task.GetField(hours).SetFromText(u"0");
-    task.GetField(u"EntryStartDate").Assign(VSQLDatum::MinDate());
-    task.GetField(u"EntryEndDate").Assign(VSQLDatum::MaxDate());
-    task.GetField(u"ExpenseEntryStartDate").Assign(VSQLDatum::MinDate());
-    task.GetField(u"ExpenseEntryEndDate").Assign(VSQLDatum::MaxDate());
+    SetNewTaskDefaults(task);
     task.GetField(u"ClosedCount").SetValue(0);
     task.GetField(u"LevelCount").SetValue(0);
-    if (HasField(task, u"HierarchyLevel"))
-        task.GetField(u"HierarchyLevel").SetFromText(u" ");
 }
 
 } // namespace
