@@ -70,10 +70,10 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
                                 u"VSQLDatabaseProxy::Select: table not associated");
     VDataSource& source = Source();
     const VSQLDialect& dialect = source.GetDialect();
-    String table;
-    rows.GetTableName(table);
     SelectText text;
-    String where;
+    String& table = text.table;
+    rows.GetTableName(table);
+    String& where = text.where;
     Datums values;
     if (condition == nullptr) {
         where = u"1=1";
@@ -88,10 +88,15 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     text.bound = BindsSelectValues() || !text.values.empty();
     const String& groupBy = definition->GetGroupByList();
     const String orderBy = ordered ? dialect.OrderByText(*full, *definition, order) : String();
-    String fields = definition->GetSelectList();
-    if (rows.IsDistinct())
-        fields += dialect.DistinctOrderColumns(*full, *definition, order);
-    source.FormatSelect(text.select, table, fields, where, rows.IsDistinct() ? 1 : 0);
+    // The definition's own list, copied only where a distinct select adds its order columns.
+    const String* fields = &definition->GetSelectList();
+    String distinctFields;
+    if (rows.IsDistinct()) {
+        distinctFields = *fields;
+        distinctFields += dialect.DistinctOrderColumns(*full, *definition, order);
+        fields = &distinctFields;
+    }
+    source.FormatSelect(text.select, table, *fields, where, rows.IsDistinct() ? 1 : 0);
     if (!groupBy.IsEmpty()) {
         text.select += u" GROUP BY ";
         text.select += groupBy;
@@ -100,7 +105,6 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
         text.select += u" ORDER BY ";
         text.select += orderBy;
     }
-    source.FormatCount(text.count, table, where);
     return text;
 }
 
@@ -123,7 +127,9 @@ void VSQLDatabaseProxy::ExecuteSelect(const String& statement, const SelectText&
 
 int VSQLDatabaseProxy::RunCount(const SelectText& text) {
     VDataSource::Stmt& statement = *m_statement;
-    ExecuteSelect(text.count, text);
+    String count;
+    Source().FormatCount(count, text.table, text.where);
+    ExecuteSelect(count, text);
     if (!statement.Fetch())
         throw VSQLHardException(SQL_ERROR_COUNT, u"VSQLDatabase::DoSelect: cannot select count(*)");
     int32_t total = 0;
