@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace ODBC;
@@ -263,7 +264,7 @@ void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointer
                 b.data = const_cast<char*>(b.bytes.GetText());
                 b.length = static_cast<SQLLEN>(b.bytes.GetLength());
             } else {
-                b.wide = textValue;
+                b.wide = std::move(textValue);
                 b.cType = SQL_C_WCHAR, b.sqlType = SQL_WVARCHAR;
                 b.data = const_cast<char16_t*>(b.wide.GetText());
                 b.length = static_cast<SQLLEN>(b.wide.GetLength() * sizeof(char16_t));
