@@ -157,7 +157,8 @@ public:
         void Add(const VSQLDatum& datum) { Append(const_cast<VSQLDatum*>(&datum)); }
     };
 
-    // The SELECT statement of a table, view or join select, and its COUNT form; the row set
+    // The SELECT statement of a table, view or join select, and the table and condition its
+    // COUNT form is made of when a count is asked for (most selects ask for none); the row set
     // must be this database's (259 with the operation's name otherwise). Unordered: without
     // ORDER BY, for a read that only asks whether a row exists. Where the product runs its
     // statements with bound values, the values of the condition are markers in both, their
@@ -165,7 +166,8 @@ public:
     // table the statements read it in place of the table, its values first.
     struct SelectText {
         Vantrel::String select;
-        Vantrel::String count;
+        Vantrel::String table;
+        Vantrel::String where;
         bool bound = false;
         std::vector<const VSQLDatum*> values;
     };

@@ -71,15 +71,15 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
                                 u"VSQLDatabaseProxy::Select: table not associated");
     VDataSource& source = Source();
     const VSQLDialect& dialect = source.GetDialect();
-    String table;
-    rows.GetTableName(table);
     SelectText text;
+    String& table = text.table;
+    rows.GetTableName(table);
     if (from != nullptr) {
         // Named as the table, so that its columns read as the table's would.
         table = String(u"(") + from->select + u") " + table;
         text.values = from->values;
     }
-    String where;
+    String& where = text.where;
     Datums values;
     if (condition == nullptr) {
         where = u"1=1";
@@ -94,10 +94,15 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
     text.bound = BindsSelectValues() || !text.values.empty();
     const String& groupBy = definition->GetGroupByList();
     const String orderBy = ordered ? dialect.OrderByText(*full, *definition, order) : String();
-    String fields = definition->GetSelectList();
-    if (rows.IsDistinct())
-        fields += dialect.DistinctOrderColumns(*full, *definition, order);
-    source.FormatSelect(text.select, table, fields, where, rows.IsDistinct() ? 1 : 0);
+    // The definition's own list, copied only where a distinct select adds its order columns.
+    const String* fields = &definition->GetSelectList();
+    String distinctFields;
+    if (rows.IsDistinct()) {
+        distinctFields = *fields;
+        distinctFields += dialect.DistinctOrderColumns(*full, *definition, order);
+        fields = &distinctFields;
+    }
+    source.FormatSelect(text.select, table, *fields, where, rows.IsDistinct() ? 1 : 0);
     if (!groupBy.IsEmpty()) {
         text.select += u" GROUP BY ";
         text.select += groupBy;
@@ -106,7 +111,6 @@ VSQLDatabaseProxy::SelectText VSQLDatabaseProxy::ComposeSelect(RowSet& rows,
         text.select += u" ORDER BY ";
         text.select += orderBy;
     }
-    source.FormatCount(text.count, table, where);
     return text;
 }
 
@@ -129,7 +133,9 @@ void VSQLDatabaseProxy::ExecuteSelect(const String& statement, const SelectText&
 
 int VSQLDatabaseProxy::RunCount(const SelectText& text) {
     VDataSource::Stmt& statement = *m_statement;
-    ExecuteSelect(text.count, text);
+    String count;
+    Source().FormatCount(count, text.table, text.where);
+    ExecuteSelect(count, text);
     if (!statement.Fetch())
         throw VSQLHardException(SQL_ERROR_COUNT, u"VSQLDatabase::DoSelect: cannot select count(*)");
     int32_t total = 0;

@@ -9,6 +9,7 @@
 #include "data/sources/VConnectionPool.h"
 #include "data/sources/VDataSource.h"
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -46,10 +47,21 @@ public:
     // The most recently run first, and each by its key.
     std::list<Prepared> prepared;
     std::unordered_map<std::u16string_view, std::list<Prepared>::iterator> preparedByKey;
+    // The key of the text being run, built in place run after run: no allocation of its own.
+    std::u16string preparedKey;
+    // The texts of the maps below are looked up by view: a run does not copy its text.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const {
+            return std::hash<std::u16string_view>()(text);
+        }
+    };
+    template <class Value>
+    using ByText = std::unordered_map<std::u16string, Value, TextHash, std::equal_to<>>;
     // PostgreSQL: the name each select read together with others has on the server, where it
     // is prepared (PREPARE) the first time and then run by its name (EXECUTE), by its text.
     // The server keeps them for the session, which ends with this handle.
-    std::unordered_map<std::u16string, Vantrel::String> together;
+    ByText<Vantrel::String> together;
     uint32_t togetherNames = 0;
     // PostgreSQL: the writes run by the name the server prepared them under (ExecuteKept), by
     // their text; a text is prepared when it comes the second time, so that one that does not
@@ -58,7 +70,7 @@ public:
         Vantrel::String name; // empty until prepared
     };
     static constexpr size_t kKeptLimit = 128;
-    std::unordered_map<std::u16string, Kept> kept;
+    ByText<Kept> kept;
     uint32_t keptNames = 0;
     // The handle the statement-level savepoints run on (PostgreSQL), made when first needed.
     ODBC::SQLHSTMT savepoint = nullptr;

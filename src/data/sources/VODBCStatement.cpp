@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace ODBC;
@@ -20,7 +21,7 @@ using Vantrel::String;
 namespace {
 
 // The text with the first `count` "?" markers outside quotes replaced, each by the text
-// `replacement` gives for its index.
+// `replacement(out, index)` appends for its index.
 template <class Replacement>
 String ReplaceMarkers(const String& text, unsigned int count, Replacement replacement) {
     String out;
@@ -39,7 +40,7 @@ String ReplaceMarkers(const String& text, unsigned int count, Replacement replac
             quote = c;
         } else if (c == u'?') {
             out.Append(chars + run, i - run);
-            out += replacement(next++);
+            replacement(out, next++);
             run = i + 1;
         }
     }
@@ -53,16 +54,31 @@ String WithValuesWritten(const VSQLDialect& dialect, const String& text,
                          const VPointerArray& values) {
     if (values.GetCount() == 0)
         return text;
-    return ReplaceMarkers(text, values.GetCount(), [&](unsigned int i) {
-        return dialect.LiteralText(*static_cast<const VSQLDatum*>(values.GetAt(i)));
+    return ReplaceMarkers(text, values.GetCount(), [&](String& out, unsigned int i) {
+        dialect.AppendLiteral(out, *static_cast<const VSQLDatum*>(values.GetAt(i)));
     });
 }
 
 // The text with each "?" marker outside quotes numbered as PostgreSQL numbers the parameters
 // of a statement it prepares: $1, $2, ...
 String NumberedMarkers(const String& text, unsigned int count) {
-    return ReplaceMarkers(text, count,
-                          [](unsigned int i) { return u"$" + Vantrel::DecimalText(i + 1); });
+    return ReplaceMarkers(text, count, [](String& out, unsigned int i) {
+        out += u'$';
+        out += Vantrel::DecimalText(i + 1);
+    });
+}
+
+// "(v1,v2,...)", the literals of the values of an EXECUTE; nothing without values.
+void AppendArguments(String& text, const VSQLDialect& dialect, const VPointerArray& values) {
+    if (values.GetCount() == 0)
+        return;
+    text += u'(';
+    for (unsigned int i = 0; i < values.GetCount(); ++i) {
+        if (i != 0)
+            text += u',';
+        dialect.AppendLiteral(text, *static_cast<const VSQLDatum*>(values.GetAt(i)));
+    }
+    text += u')';
 }
 
 // The name of a kept text the server could not prepare.
@@ -248,7 +264,7 @@ void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointer
                 b.data = const_cast<char*>(b.bytes.GetText());
                 b.length = static_cast<SQLLEN>(b.bytes.GetLength());
             } else {
-                b.wide = textValue;
+                b.wide = std::move(textValue);
                 b.cType = SQL_C_WCHAR, b.sqlType = SQL_WVARCHAR;
                 b.data = const_cast<char16_t*>(b.wide.GetText());
                 b.length = static_cast<SQLLEN>(b.wide.GetLength() * sizeof(char16_t));
@@ -262,7 +278,8 @@ void VODBCDataSource::Stmt::ExecuteWithValues(const String& text, const VPointer
     }
     SQLHSTMT handle;
     if (kept) {
-        std::u16string key(text.GetView());
+        std::u16string& key = entry.connection.statement->preparedKey;
+        key.assign(text.GetView());
         key += u'\0';
         for (const Bound& b : bound)
             key += static_cast<char16_t>(b.sqlType);
@@ -321,7 +338,7 @@ void VODBCDataSource::Stmt::ExecuteSelectsTogether(std::span<const SelectText> s
     text.SetGrowBy(512);
     std::vector<std::u16string> added;
     for (const SelectText& select : selects) {
-        const std::u16string key(select.text->GetView());
+        const std::u16string_view key = select.text->GetView();
         auto known = handle.together.find(key);
         if (known == handle.together.end()) {
             // A select that holds its rows (FOR UPDATE) is named as no read is: it counts as a
@@ -334,22 +351,14 @@ void VODBCDataSource::Stmt::ExecuteSelectsTogether(std::span<const SelectText> s
                 prepares += u";\n";
             prepares += u"PREPARE " + name + u" AS " +
                         NumberedMarkers(*select.text, select.values->GetCount());
-            known = handle.together.emplace(key, std::move(name)).first;
-            added.push_back(key);
+            known = handle.together.emplace(std::u16string(key), std::move(name)).first;
+            added.emplace_back(key);
         }
         if (!text.IsEmpty())
             text += u";\n";
-        text += u"EXECUTE " + known->second;
-        if (select.values->GetCount() != 0) {
-            text += u'(';
-            for (unsigned int i = 0; i < select.values->GetCount(); ++i) {
-                if (i != 0)
-                    text += u',';
-                text += m_source.m_dialect.LiteralText(
-                    *static_cast<const VSQLDatum*>(select.values->GetAt(i)));
-            }
-            text += u')';
-        }
+        text += u"EXECUTE ";
+        text += known->second;
+        AppendArguments(text, m_source.m_dialect, *select.values);
     }
     if (!prepares.IsEmpty()) {
         try {
@@ -371,12 +380,11 @@ void VODBCDataSource::Stmt::ExecuteKept(const String& text, const VPointerArray&
         return;
     }
     VODBCStatementHandle& handle = *entry.connection.statement;
-    std::u16string key(text.GetView());
-    auto known = handle.kept.find(key);
+    auto known = handle.kept.find(text.GetView());
     if (known == handle.kept.end()) {
         // Seen once: run with its values written in, as a text that does not recur would be.
         if (handle.kept.size() < VODBCStatementHandle::kKeptLimit)
-            handle.kept.emplace(std::move(key), VODBCStatementHandle::Kept());
+            handle.kept.emplace(std::u16string(text.GetView()), VODBCStatementHandle::Kept());
         m_source.Execute(entry, WithValuesWritten(m_source.m_dialect, text, values));
         return;
     }
@@ -405,15 +413,7 @@ void VODBCDataSource::Stmt::ExecuteKept(const String& text, const VPointerArray&
     run.SetGrowBy(256);
     run += u"EXECUTE ";
     run += known->second.name;
-    if (values.GetCount() != 0) {
-        run += u'(';
-        for (unsigned int i = 0; i < values.GetCount(); ++i) {
-            if (i != 0)
-                run += u',';
-            run += m_source.m_dialect.LiteralText(*static_cast<const VSQLDatum*>(values.GetAt(i)));
-        }
-        run += u')';
-    }
+    AppendArguments(run, m_source.m_dialect, values);
     m_source.Execute(entry, run);
 }
 
