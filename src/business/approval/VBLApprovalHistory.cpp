@@ -4,6 +4,7 @@
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLDatabaseLock.h"
+#include "data/VSQLDialect.h"
 #include "data/VSQLFieldList.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
@@ -125,11 +126,19 @@ void VBLApprovableSheet::HistoryQuery(bool upkeepOnly, VSQLQuery& condition, VSQ
     order.Add(VSQLSortField(table.GetEffectiveDateColumn(), 0));
     order.Add(VSQLSortField(table.GetIdColumn(), 0));
     condition = SheetCondition(table.GetSheetIdColumn());
-    if (upkeepOnly) // the rows IsUpkeepEntry takes
-        condition =
-            WhereAnd(condition,
-                     WhereOr(WhereEqual(table.GetActionColumn(), VSQLInt::VSQLIntFromValue(SUBMIT)),
-                             WhereIsNotNull(table.GetApproverTypeColumn())));
+    if (!upkeepOnly)
+        return;
+    // The rows IsUpkeepEntry takes: the Submits and the approvers' entries.
+    const VSQLQuery submits =
+        WhereEqual(table.GetActionColumn(), VSQLInt::VSQLIntFromValue(SUBMIT));
+    const VSQLQuery approvers = WhereIsNotNull(table.GetApproverTypeColumn());
+    // Where an index serves each kind, SQLite reads the kinds through their indexes only when
+    // each term of the OR names the sheet itself; PostgreSQL does so from the sheet named once,
+    // and a plan kept for the statement with the sheet's Id twice would not know it is one.
+    if (table.IndexesUpkeepEntries() && m_database->GetDBMS() == DBMS_SQLITE)
+        condition = WhereOr(WhereAnd(condition, submits), WhereAnd(condition, approvers));
+    else
+        condition = WhereAnd(condition, WhereOr(submits, approvers));
 }
 
 void VBLApprovableSheet::ReadHistory(std::vector<std::unique_ptr<VBLApprovalHistoryEntry>>& history,

@@ -394,15 +394,20 @@ void VBLTimesheet::Load() {
     }
 }
 
-void VBLTimesheet::LoadForSave() {
+bool VBLTimesheet::LoadForSave(std::span<const ISQLDatabase::TogetherSelect> alongside) {
     m_loadingForSave = true;
+    m_readsAlongLoad = alongside;
+    m_readAlongLoad = false;
     try {
         Load();
     } catch (...) {
         m_loadingForSave = false;
+        m_readsAlongLoad = {};
         throw;
     }
     m_loadingForSave = false;
+    m_readsAlongLoad = {};
+    return m_readAlongLoad;
 }
 
 bool VBLTimesheet::ChangesGoUnaudited() {
@@ -468,14 +473,18 @@ void VBLTimesheet::LoadParts() {
     m_loadedTimeOffRows = std::make_unique<VSQLRowSet>(database, u"TimeOffTimesheet");
     VSQLRowSet& timeOffRows = *m_loadedTimeOffRows;
     if (database->ReadsTogether()) {
-        const ISQLDatabase::TogetherSelect reads[] = {{&taskRows, &ofPeriod, &byPosition},
-                                                      {&timeOffRows, &ofPeriod, &byPosition},
-                                                      {&taskEntries, &ofTaskLines, &anyOrder}};
-        // The save's reads of the approval data (LoadApprovalDataForSave) see what these do.
-        if (m_loadingForSave)
+        std::vector<ISQLDatabase::TogetherSelect> reads{{&taskRows, &ofPeriod, &byPosition},
+                                                        {&timeOffRows, &ofPeriod, &byPosition},
+                                                        {&taskEntries, &ofTaskLines, &anyOrder}};
+        // The save's reads of the approval data (LoadApprovalDataForSave) see what these do,
+        // and the caller's go with them.
+        if (m_loadingForSave) {
+            reads.insert(reads.end(), m_readsAlongLoad.begin(), m_readsAlongLoad.end());
             ReadApprovalDataAlong(GetStatus() == WAITING, reads);
-        else
+            m_readAlongLoad = true;
+        } else {
             database->SelectTogether(reads);
+        }
     } else {
         taskRows.Select(ofPeriod, &byPosition);
         timeOffRows.Select(ofPeriod, &byPosition);
