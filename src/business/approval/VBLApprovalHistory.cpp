@@ -4,11 +4,15 @@
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLDatabaseLock.h"
-#include "data/VSQLDialect.h"
 #include "data/VSQLFieldList.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
 #include "data/VSQLTransaction.h"
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <vector>
 
 using namespace VBLApprovalAction;
 
@@ -121,24 +125,52 @@ void VBLApprovableSheet::LoadHistory(
     ReadHistory(history, false);
 }
 
-void VBLApprovableSheet::HistoryQuery(bool upkeepOnly, VSQLQuery& condition, VSQLSortOrder& order) {
+bool VBLApprovableSheet::HistoryQuery(bool upkeepOnly, VSQLQuery& condition, VSQLSortOrder& order,
+                                      VSQLQuery* approvers) {
     const VBLApprovalHistoryColumns& table = GetHistoryTable();
     order.Add(VSQLSortField(table.GetEffectiveDateColumn(), 0));
     order.Add(VSQLSortField(table.GetIdColumn(), 0));
     condition = SheetCondition(table.GetSheetIdColumn());
     if (!upkeepOnly)
-        return;
+        return false;
     // The rows IsUpkeepEntry takes: the Submits and the approvers' entries.
     const VSQLQuery submits =
         WhereEqual(table.GetActionColumn(), VSQLInt::VSQLIntFromValue(SUBMIT));
-    const VSQLQuery approvers = WhereIsNotNull(table.GetApproverTypeColumn());
-    // Where an index serves each kind, SQLite reads the kinds through their indexes only when
-    // each term of the OR names the sheet itself; PostgreSQL does so from the sheet named once,
-    // and a plan kept for the statement with the sheet's Id twice would not know it is one.
-    if (table.IndexesUpkeepEntries() && m_database->GetDBMS() == DBMS_SQLITE)
-        condition = WhereOr(WhereAnd(condition, submits), WhereAnd(condition, approvers));
-    else
-        condition = WhereAnd(condition, WhereOr(submits, approvers));
+    const VSQLQuery approverEntries = WhereIsNotNull(table.GetApproverTypeColumn());
+    if (!approvers || !table.IndexesUpkeepEntries()) {
+        condition = WhereAnd(condition, WhereOr(submits, approverEntries));
+        return false;
+    }
+    // Each kind by a read of its own, which its index serves: with the kinds in one condition
+    // the products go through every entry of the sheet (whose history grows by a line for each
+    // changed row at every save) or plan for the sheet as if it had an average history.
+    *approvers = WhereAnd(condition, approverEntries);
+    condition = WhereAnd(condition, submits);
+    return true;
+}
+
+void VBLApprovableSheet::MergeHistoryReads(std::unique_ptr<VSQLRowSet>& rows,
+                                           const VSQLRowSet& more) {
+    if (more.GetRowCount() == 0)
+        return;
+    const VBLApprovalHistoryColumns& table = GetHistoryTable();
+    const int date = rows->GetFieldIndex(table.GetEffectiveDateColumn());
+    const int id = rows->GetFieldIndex(table.GetIdColumn());
+    std::vector<const Row*> all;
+    for (const VSQLRowSet* read : {static_cast<const VSQLRowSet*>(rows.get()), &more})
+        for (int i = 0; i < read->GetRowCount(); ++i)
+            all.push_back(&read->GetRow(i));
+    // The order of the history's reads (EffectiveDate, then Id); an entry of both kinds once.
+    const auto before = [&](const Row* a, const Row* b) {
+        const int dates = a->GetFieldAt(date).Compare(b->GetFieldAt(date));
+        return dates != 0 ? dates < 0 : a->GetFieldAt(id).Value() < b->GetFieldAt(id).Value();
+    };
+    std::sort(all.begin(), all.end(), before);
+    auto merged = std::make_unique<VSQLRowSet>(m_database, table.GetTableName());
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i == 0 || all[i - 1]->GetFieldAt(id).Value() != all[i]->GetFieldAt(id).Value())
+            merged->AddRowObject(*all[i]);
+    rows = std::move(merged);
 }
 
 void VBLApprovableSheet::ReadHistory(std::vector<std::unique_ptr<VBLApprovalHistoryEntry>>& history,
@@ -150,10 +182,18 @@ void VBLApprovableSheet::ReadHistory(std::vector<std::unique_ptr<VBLApprovalHist
     } else {
         read = std::make_unique<VSQLRowSet>(m_database, table.GetTableName());
         VSQLQuery condition;
+        VSQLQuery approvers;
         VSQLSortOrder order;
-        HistoryQuery(upkeepOnly, condition, order);
-        VSQLDatabaseLock lock(m_database);
-        read->Select(condition, &order);
+        VSQLRowSet approverRows(m_database, table.GetTableName());
+        const bool split = HistoryQuery(upkeepOnly, condition, order, &approvers);
+        {
+            VSQLDatabaseLock lock(m_database);
+            const ISQLDatabase::TogetherSelect reads[] = {{read.get(), &condition, &order},
+                                                          {&approverRows, &approvers, &order}};
+            m_database->SelectTogether(std::span(reads, split ? 2 : 1));
+        }
+        if (split)
+            MergeHistoryReads(read, approverRows);
     }
     VSQLRowSet& rows = *read;
     for (int i = 0; i < rows.GetRowCount(); ++i) {

@@ -21,6 +21,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 using Vantrel::String;
@@ -424,6 +425,14 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
             const VBLDateRange days = timesheet.GetPeriod().GetDateRange();
             overtimeAhead.emplace(owner, days.GetStartDate(), days.GetEndDate());
             overtimeReads = overtimeAhead->Selects();
+        }
+        if (database.ReadsTogether()) {
+            // And what the save reads of the tasks its rows name.
+            std::set<uint32_t> tasks;
+            for (const RowInput& row : input.rows)
+                if (row.rowType == VBLTimesheetRowType::TASK && row.taskId && !row.taskId->IsNull())
+                    tasks.insert(static_cast<uint32_t>(row.taskId->Value()));
+            timesheet.ReadTasksAlongLoad(tasks);
         }
         if (timesheet.LoadForSave(overtimeReads) && overtimeAhead)
             overtimeAhead->Finish();
