@@ -4,6 +4,7 @@
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLDatabaseLock.h"
+#include "data/VSQLDialect.h"
 #include "data/VSQLFieldList.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
@@ -137,13 +138,14 @@ bool VBLApprovableSheet::HistoryQuery(bool upkeepOnly, VSQLQuery& condition, VSQ
     const VSQLQuery submits =
         WhereEqual(table.GetActionColumn(), VSQLInt::VSQLIntFromValue(SUBMIT));
     const VSQLQuery approverEntries = WhereIsNotNull(table.GetApproverTypeColumn());
-    if (!approvers || !table.IndexesUpkeepEntries()) {
+    // SQLite reads each kind by its index only as a read of its own: with the kinds in one
+    // condition it goes through every entry of the sheet, whose history grows by a line for
+    // each changed row at every save. PostgreSQL plans the one condition once for the
+    // connection, where a read of the Submits alone would be planned anew at every save.
+    if (!approvers || !table.IndexesUpkeepEntries() || m_database->GetDBMS() != DBMS_SQLITE) {
         condition = WhereAnd(condition, WhereOr(submits, approverEntries));
         return false;
     }
-    // Each kind by a read of its own, which its index serves: with the kinds in one condition
-    // the products go through every entry of the sheet (whose history grows by a line for each
-    // changed row at every save) or plan for the sheet as if it had an average history.
     *approvers = WhereAnd(condition, approverEntries);
     condition = WhereAnd(condition, submits);
     return true;
