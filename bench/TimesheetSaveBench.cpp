@@ -83,9 +83,9 @@ std::string NewWeekDay(int i, int day) {
 }
 
 // Two years of weeks before the saved one, each of twenty rows with an hour on each workday and
-// the approval history of a few saves: an employee's history, which a save must not have to
-// read, and which the planner's statistics see as a used company's (periods from 200, lines
-// from 20000).
+// the approval history of a few saves, its submit and its approval: an employee's history,
+// which a save must not have to read, and which the planner's statistics see as a used
+// company's (periods from 200, lines from 20000).
 constexpr int kPastWeeks = 104;
 
 // Appends INSERT statements of the table's column list for the value groups, some hundreds
@@ -113,12 +113,18 @@ void AppendHistory(std::string& sql, int u) {
             ", '" + NewWeekDay(week, 4) + " 17:00:00', 0, " + user + ", " + user + ", '', ";
         for (int save = 0; save < 3; ++save) {
             history.push_back(period + saved + "NULL, NULL, " + std::to_string(5 * kRows) +
-                              ", 0, 0, 0, 1");
+                              ", 0, 0, 0, 1, NULL");
             for (int t = 0; t < kRows; ++t)
                 history.push_back(period + saved +
                                   std::to_string(20000 + (u * kPastWeeks + w) * kRows + t) +
-                                  ", 5, " + std::to_string(5 * kRows) + ", 0, 0, 0, 1");
+                                  ", 5, " + std::to_string(5 * kRows) + ", 0, 0, 0, 1, NULL");
         }
+        // Then the week was submitted and its supervisor approved it, as a past week is.
+        const std::string hours = std::to_string(5 * kRows);
+        history.push_back(period + ", '" + NewWeekDay(week, 4) + " 17:30:00', 1, " + user + ", " +
+                          user + ", '', NULL, NULL, " + hours + ", 0, 0, 0, 1, NULL");
+        history.push_back(period + ", '" + NewWeekDay(week, 7) + " 09:00:00', 2, 1, 1, '', NULL, " +
+                          "NULL, " + hours + ", 1, 3, 0, 1, 4");
         for (int t = 0; t < kRows; ++t) {
             const std::string line = std::to_string(20000 + (u * kPastWeeks + w) * kRows + t);
             lines.push_back(line + ", " + std::to_string(200 + t) + ", 0, " + period + ", " +
@@ -143,7 +149,7 @@ void AppendHistory(std::string& sql, int u) {
     AppendInserts(sql,
                   "INSERT INTO TSHistory (ReportPeriodId, EffectiveDate, Action, ActualUserId, "
                   "UserId, ApprovalComments, TaskTimesheetId, LineHours, SheetHours, "
-                  "IsLastSubmit, Permissions, IsForwardGenerated, IsValid) VALUES ",
+                  "IsLastSubmit, Permissions, IsForwardGenerated, IsValid, ApproverTypeId) VALUES ",
                   history);
 }
 

@@ -4,7 +4,10 @@
 #include "business/RuleTestHelpers.h"
 #include "business/RulesDbFixture.h"
 #include "business/base/VBLTransaction.h"
+#include "business/rules/OvertimeRuleTemplateParameters.h"
 #include "business/rules/TimesheetSave.h"
+#include "business/rules/VBLOvertimeRule.h"
+#include "business/rules/VBLPayrollRateAdjustment.h"
 #include "business/timesheet/TimesheetNotices.h"
 #include "data/VFormatProvider.h"
 
@@ -441,6 +444,49 @@ TEST_P(DbTimesheetSaveService, AnOwnersChangeIsAuditedOnceTheSheetHasBeenSubmitt
                   u" AND Field = 'Duration'"),
               1);
     EXPECT_TRUE(sink.changed.empty()) << "the owner's own change tells no one";
+}
+
+// The overtime of the saved days replaces their adjustments, those of the days before stay; a
+// later save replaces what the earlier one wrote (on PostgreSQL both are read with the sheet).
+TEST_P(DbTimesheetSaveService, EachSaveReplacesTheAdjustmentsOfItsDaysOnly) {
+    // Overtime on the hours beyond 8 a day of a week beyond 40.
+    VBLOvertimeRule overtime(tdb);
+    overtime.SetName(u"Daily and weekly");
+    overtime.SetEnabled(true);
+    overtime.SetTemplateType(5);
+    overtime.Save();
+    Vantrel::BiConditionalAndOvertimeRuleTemplateParameters parameters;
+    parameters.SetDailyOvertimeGreaterStart(8);
+    parameters.SetWeeklyOvertimeGreaterStart(40);
+    parameters.SetOvertimeGreaterRate(1.5);
+    overtime.GetParametersFactory().SaveOvertimeRuleTemplateParameters(overtime.GetId(), 5,
+                                                                       &parameters);
+    Sql(u"INSERT INTO UserOvertimeRule (UserId, OvertimeRuleId, EffectiveDate, EndDate) VALUES (" +
+        Decimal(owner) + u", " + Decimal(overtime.GetId().Value()) +
+        u", '2026-01-01', '2100-01-01')");
+    // One on a day of the sheet, one on the Tuesday before it.
+    VBLPayrollRateAdjustment(tdb, Ref(owner), D(2026, 3, 17), 5, 2).Save();
+    VBLPayrollRateAdjustment(tdb, Ref(owner), D(2026, 3, 10), 3, 2).Save();
+
+    // Nine hours on each day from Monday 16 to Friday 20 March.
+    TimesheetSave::Input input = EightHours(D(2026, 3, 16));
+    TimesheetSave::RowInput& row = input.rows[0];
+    row.cells[0].duration = VSQLNumeric::VSQLNumericFromValue(9.0);
+    for (int day = 17; day <= 20; ++day) {
+        row.cells.push_back(row.cells[0]);
+        row.cells.back().date = D(2026, 3, day);
+    }
+    ASSERT_FALSE(Save(input).error);
+    EXPECT_EQ((std::vector<std::string>{"03-10 3@2", "03-16 1@1.5", "03-17 1@1.5", "03-18 1@1.5",
+                                        "03-19 1@1.5", "03-20 1@1.5"}),
+              ListAdjustments(tdb, owner));
+
+    // Friday emptied: a week of 36 hours has no overtime.
+    row.id = VSQLReference::VSQLReferenceFromValue(
+        static_cast<uint32_t>(Sql(u"SELECT MAX(Id) FROM TaskTimesheet")));
+    row.cells.back().duration = VSQLNumeric::VSQLNumericFromValue(0.0);
+    ASSERT_FALSE(Save(input).error);
+    EXPECT_EQ((std::vector<std::string>{"03-10 3@2"}), ListAdjustments(tdb, owner));
 }
 
 TEST_P(DbTimesheetSaveService, ARefusedInputNamesItsFieldAndStoresNothing) {

@@ -335,8 +335,13 @@ private:
                          const VSQLSortOrder* order = nullptr);
     std::unique_ptr<VSQLRowSet> SheetRows(std::unique_ptr<VSQLRowSet>& ahead, const char16_t* table,
                                           const char16_t* sheetIdColumn);
-    // What ReadHistory selects.
-    void HistoryQuery(bool upkeepOnly, VSQLQuery& condition, VSQLSortOrder& order);
+    // What ReadHistory selects. Given `approvers`, the upkeep's entries of a table that indexes
+    // them by kind are two reads (true): the Submits by `condition`, the approvers' entries by
+    // `approvers`, each in `order`; MergeHistoryReads makes them one.
+    bool HistoryQuery(bool upkeepOnly, VSQLQuery& condition, VSQLSortOrder& order,
+                      VSQLQuery* approvers = nullptr);
+    // Replaces `rows` by its rows and those of `more`, in the history's order, each entry once.
+    void MergeHistoryReads(std::unique_ptr<VSQLRowSet>& rows, const VSQLRowSet& more);
     void UnloadRequests();
 
     ISQLDatabase* m_database;

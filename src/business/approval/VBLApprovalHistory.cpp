@@ -4,10 +4,16 @@
 #include "data/ISQLDatabase.h"
 #include "data/Row.h"
 #include "data/VSQLDatabaseLock.h"
+#include "data/VSQLDialect.h"
 #include "data/VSQLFieldList.h"
 #include "data/VSQLRowSet.h"
 #include "data/VSQLSortOrder.h"
 #include "data/VSQLTransaction.h"
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <vector>
 
 using namespace VBLApprovalAction;
 
@@ -120,16 +126,53 @@ void VBLApprovableSheet::LoadHistory(
     ReadHistory(history, false);
 }
 
-void VBLApprovableSheet::HistoryQuery(bool upkeepOnly, VSQLQuery& condition, VSQLSortOrder& order) {
+bool VBLApprovableSheet::HistoryQuery(bool upkeepOnly, VSQLQuery& condition, VSQLSortOrder& order,
+                                      VSQLQuery* approvers) {
     const VBLApprovalHistoryColumns& table = GetHistoryTable();
     order.Add(VSQLSortField(table.GetEffectiveDateColumn(), 0));
     order.Add(VSQLSortField(table.GetIdColumn(), 0));
     condition = SheetCondition(table.GetSheetIdColumn());
-    if (upkeepOnly) // the rows IsUpkeepEntry takes
-        condition =
-            WhereAnd(condition,
-                     WhereOr(WhereEqual(table.GetActionColumn(), VSQLInt::VSQLIntFromValue(SUBMIT)),
-                             WhereIsNotNull(table.GetApproverTypeColumn())));
+    if (!upkeepOnly)
+        return false;
+    // The rows IsUpkeepEntry takes: the Submits and the approvers' entries.
+    const VSQLQuery submits =
+        WhereEqual(table.GetActionColumn(), VSQLInt::VSQLIntFromValue(SUBMIT));
+    const VSQLQuery approverEntries = WhereIsNotNull(table.GetApproverTypeColumn());
+    // SQLite reads each kind by its index only as a read of its own: with the kinds in one
+    // condition it goes through every entry of the sheet, whose history grows by a line for
+    // each changed row at every save. PostgreSQL plans the one condition once for the
+    // connection, where a read of the Submits alone would be planned anew at every save.
+    if (!approvers || !table.IndexesUpkeepEntries() || m_database->GetDBMS() != DBMS_SQLITE) {
+        condition = WhereAnd(condition, WhereOr(submits, approverEntries));
+        return false;
+    }
+    *approvers = WhereAnd(condition, approverEntries);
+    condition = WhereAnd(condition, submits);
+    return true;
+}
+
+void VBLApprovableSheet::MergeHistoryReads(std::unique_ptr<VSQLRowSet>& rows,
+                                           const VSQLRowSet& more) {
+    if (more.GetRowCount() == 0)
+        return;
+    const VBLApprovalHistoryColumns& table = GetHistoryTable();
+    const int date = rows->GetFieldIndex(table.GetEffectiveDateColumn());
+    const int id = rows->GetFieldIndex(table.GetIdColumn());
+    std::vector<const Row*> all;
+    for (const VSQLRowSet* read : {static_cast<const VSQLRowSet*>(rows.get()), &more})
+        for (int i = 0; i < read->GetRowCount(); ++i)
+            all.push_back(&read->GetRow(i));
+    // The order of the history's reads (EffectiveDate, then Id); an entry of both kinds once.
+    const auto before = [&](const Row* a, const Row* b) {
+        const int dates = a->GetFieldAt(date).Compare(b->GetFieldAt(date));
+        return dates != 0 ? dates < 0 : a->GetFieldAt(id).Value() < b->GetFieldAt(id).Value();
+    };
+    std::sort(all.begin(), all.end(), before);
+    auto merged = std::make_unique<VSQLRowSet>(m_database, table.GetTableName());
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i == 0 || all[i - 1]->GetFieldAt(id).Value() != all[i]->GetFieldAt(id).Value())
+            merged->AddRowObject(*all[i]);
+    rows = std::move(merged);
 }
 
 void VBLApprovableSheet::ReadHistory(std::vector<std::unique_ptr<VBLApprovalHistoryEntry>>& history,
@@ -141,10 +184,18 @@ void VBLApprovableSheet::ReadHistory(std::vector<std::unique_ptr<VBLApprovalHist
     } else {
         read = std::make_unique<VSQLRowSet>(m_database, table.GetTableName());
         VSQLQuery condition;
+        VSQLQuery approvers;
         VSQLSortOrder order;
-        HistoryQuery(upkeepOnly, condition, order);
-        VSQLDatabaseLock lock(m_database);
-        read->Select(condition, &order);
+        VSQLRowSet approverRows(m_database, table.GetTableName());
+        const bool split = HistoryQuery(upkeepOnly, condition, order, &approvers);
+        {
+            VSQLDatabaseLock lock(m_database);
+            const ISQLDatabase::TogetherSelect reads[] = {{read.get(), &condition, &order},
+                                                          {&approverRows, &approvers, &order}};
+            m_database->SelectTogether(std::span(reads, split ? 2 : 1));
+        }
+        if (split)
+            MergeHistoryReads(read, approverRows);
     }
     VSQLRowSet& rows = *read;
     for (int i = 0; i < rows.GetRowCount(); ++i) {

@@ -52,16 +52,22 @@ void VBLApprovableSheet::ReadApprovalDataAlong(
     const VSQLQuery ofPath = SheetCondition(path.GetSheetIdColumn());
     const VSQLQuery ofRequests = SheetCondition(requests.GetSheetIdColumn());
     VSQLQuery ofHistory;
+    VSQLQuery ofApprovers;
     VSQLSortOrder historyOrder;
-    HistoryQuery(!wholeHistory, ofHistory, historyOrder);
+    const bool split = HistoryQuery(!wholeHistory, ofHistory, historyOrder, &ofApprovers);
+    VSQLRowSet approverRows(m_database, history.GetTableName());
     std::vector<ISQLDatabase::TogetherSelect> reads(alongside.begin(), alongside.end());
     reads.push_back({pathRows.get(), &ofPath, nullptr});
     reads.push_back({requestRows.get(), &ofRequests, nullptr});
     reads.push_back({historyRows.get(), &ofHistory, &historyOrder});
+    if (split)
+        reads.push_back({&approverRows, &ofApprovers, &historyOrder});
     {
         VSQLDatabaseLock lock(m_database);
         m_database->SelectTogether(reads);
     }
+    if (split)
+        MergeHistoryReads(historyRows, approverRows);
     m_aheadPath = std::move(pathRows);
     m_aheadRequests = std::move(requestRows);
     m_aheadHistory = std::move(historyRows);

@@ -89,6 +89,14 @@ private:
     const char16_t* m_table;
 };
 
+// A timesheet's history grows by a line for each changed row at every save: the entries the
+// upkeep reads are indexed by kind (the schema's TSHistory indexes).
+class TimesheetHistoryTable : public TimesheetLines<VBLApprovalHistoryColumns> {
+public:
+    using TimesheetLines::TimesheetLines;
+    bool IndexesUpkeepEntries() const override { return true; }
+};
+
 } // namespace
 
 const VBLApprovalPathColumns& TimesheetPathColumns() {
@@ -100,7 +108,7 @@ const VBLApprovalRequestColumns& TimesheetRequestColumns() {
     return columns;
 }
 const VBLApprovalHistoryColumns& TimesheetHistoryColumns() {
-    static const TimesheetLines<VBLApprovalHistoryColumns> columns(u"TSHistory");
+    static const TimesheetHistoryTable columns(u"TSHistory");
     return columns;
 }
 const VBLApprovalPathColumns& ExpensePathColumns() {

@@ -57,6 +57,10 @@ public:
     virtual const char16_t* GetValidColumn() const { return u"IsValid"; }
     virtual const char16_t* GetLastSubmitColumn() const { return u"IsLastSubmit"; }
     virtual const char16_t* GetCommentsColumn() const { return u"ApprovalComments"; }
+    // Whether the table indexes a sheet's entries by action and by approver type, so that the
+    // read of the entries the upkeep takes (the Submits, the approvers') finds each kind by its
+    // index rather than going through every entry of the sheet.
+    virtual bool IndexesUpkeepEntries() const { return false; }
 };
 
 // The descriptors of the three sheet kinds.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <vector>
@@ -24,6 +25,23 @@ using VBLTaskPlaces = std::map<uint32_t, VBLTaskPlace>;
 // database takes several (else before it).
 VBLTaskPlaces ReadTaskPlaces(ISQLDatabase* database, const std::set<uint32_t>& taskIds,
                              std::span<const ISQLDatabase::TogetherSelect> alongside = {});
+
+// The places of at most kMost tasks, as ReadTaskPlaces reads them, by a select that goes with
+// other reads: Select runs with them (ISQLDatabase::SelectTogether), then Take gives the places.
+class VBLTaskPlacesRead {
+public:
+    static constexpr size_t kMost = 100;
+    VBLTaskPlacesRead(ISQLDatabase* database, const std::set<uint32_t>& taskIds);
+    ~VBLTaskPlacesRead();
+    VBLTaskPlacesRead(const VBLTaskPlacesRead&) = delete;
+    VBLTaskPlacesRead& operator=(const VBLTaskPlacesRead&) = delete;
+    ISQLDatabase::TogetherSelect Select();
+    VBLTaskPlaces Take() const;
+
+private:
+    struct Rows;
+    std::unique_ptr<Rows> m_rows;
+};
 
 // VBLTask::AddActualHours for many tasks at once (task Id -> hours, negative to take hours
 // off), in one transaction: the task rows are read a batch at a time, and each task and

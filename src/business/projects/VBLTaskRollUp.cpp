@@ -135,6 +135,51 @@ void ReadTaskRows(ISQLDatabase* database, const std::vector<VSQLDatum>& ids,
 
 } // namespace
 
+struct VBLTaskPlacesRead::Rows {
+    Rows(ISQLDatabase* database, const std::vector<VSQLDatum>& ids)
+        : rows(database, u"Task", Fields(levels)), ofTasks(WhereIdIn(u"Id", ids)) {}
+    // The columns ReadTaskRows reads for the places.
+    static VSQLFieldList Fields(String (&levels)[VBLTask::maxLevels]) {
+        VSQLFieldList fields;
+        fields.AddField(u"Id");
+        fields.AddField(u"ProjectId");
+        fields.AddField(u"LevelCount");
+        for (int i = 0; i < VBLTask::maxLevels; ++i) {
+            levels[i].Printf(u"Level%d", i + 1);
+            fields.AddField(levels[i].GetText());
+        }
+        return fields;
+    }
+    String levels[VBLTask::maxLevels];
+    VSQLRowSet rows;
+    VSQLQuery ofTasks;
+};
+
+VBLTaskPlacesRead::VBLTaskPlacesRead(ISQLDatabase* database, const std::set<uint32_t>& taskIds) {
+    std::vector<VSQLDatum> ids;
+    for (const uint32_t id : taskIds)
+        ids.push_back(VSQLReference::VSQLReferenceFromValue(id));
+    if (ids.size() > kMost)
+        ids.resize(kMost);
+    m_rows = std::make_unique<Rows>(database, ids);
+}
+
+VBLTaskPlacesRead::~VBLTaskPlacesRead() = default;
+
+ISQLDatabase::TogetherSelect VBLTaskPlacesRead::Select() {
+    return {&m_rows->rows, &m_rows->ofTasks, nullptr};
+}
+
+VBLTaskPlaces VBLTaskPlacesRead::Take() const {
+    VBLTaskPlaces places;
+    for (int r = 0; r < m_rows->rows.GetRowCount(); ++r) {
+        const Row& row = m_rows->rows.GetRow(r);
+        places[row.GetField(u"Id").Value()] = {Reference(row.GetField(u"ProjectId")),
+                                               AncestorsOfRow(row, m_rows->levels)};
+    }
+    return places;
+}
+
 VBLTaskPlaces ReadTaskPlaces(ISQLDatabase* database, const std::set<uint32_t>& taskIds,
                              std::span<const ISQLDatabase::TogetherSelect> alongside) {
     std::vector<VSQLDatum> ids;

@@ -125,21 +125,75 @@ void ApplyBusinessRule::ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database
     });
 }
 
+struct ApplyBusinessRule::OvertimeReadAhead::Reads {
+    Reads(VBLUser& user, const VSQLDatum& start, const VSQLDatum& end)
+        : rules(user.ReadPartAlong(VBLUserPartKind::OvertimeRules)),
+          adjustments(user.GetDatabase(), user.GetId(), start, end) {}
+    // Null where the user's rules were loaded already.
+    std::unique_ptr<VBLUserPartRead> rules;
+    PeriodAdjustments adjustments;
+    bool read = false;
+};
+
+ApplyBusinessRule::OvertimeReadAhead::OvertimeReadAhead(VBLUser& user, const VSQLDatum& start,
+                                                        const VSQLDatum& end)
+    : m_reads(std::make_unique<Reads>(user, start, end)) {}
+
+ApplyBusinessRule::OvertimeReadAhead::~OvertimeReadAhead() = default;
+
+std::vector<ISQLDatabase::TogetherSelect> ApplyBusinessRule::OvertimeReadAhead::Selects() {
+    std::vector<ISQLDatabase::TogetherSelect> selects;
+    if (m_reads->rules)
+        selects.push_back(m_reads->rules->Select());
+    selects.push_back(m_reads->adjustments.Read());
+    return selects;
+}
+
+void ApplyBusinessRule::OvertimeReadAhead::Finish() {
+    if (m_reads->rules)
+        m_reads->rules->Finish();
+    m_reads->read = true;
+}
+
+void ApplyBusinessRule::ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database,
+                                           ITimesheetData& data, const OvertimeReadAhead& ahead) {
+    ApplyOvertimeRules(
+        user, database, data,
+        [](ISQLDatabase* db, const VSQLDatum& id) {
+            return std::make_unique<VBLOvertimeRule>(db, id);
+        },
+        ahead.m_reads.get());
+}
+
 void ApplyBusinessRule::ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database,
                                            ITimesheetData& data,
                                            const OvertimeRuleMaker& makeRule) {
+    ApplyOvertimeRules(user, database, data, makeRule, nullptr);
+}
+
+void ApplyBusinessRule::ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database,
+                                           ITimesheetData& data, const OvertimeRuleMaker& makeRule,
+                                           const OvertimeReadAhead::Reads* readAhead) {
     const VSQLDatum userId = user.GetId();
     ITimesheetRange& period = data.GetPeriod();
     // All of the save's adjustments are replaced, or none.
     VBLTransaction action(database);
-    // Where the database reads several selects in one exchange, the period's adjustments go
-    // with the read of the rules.
-    std::optional<PeriodAdjustments> ahead;
-    if (database->ReadsTogether())
-        ahead.emplace(database, userId, period.GetStartDate(), period.GetEndDate());
-    const VBLUserAssignmentHistory assignments =
-        ahead ? user.GetOvertimeRuleSet(ahead->Read()) : user.GetOvertimeRuleSet();
-    const PeriodAdjustments* read = ahead ? &*ahead : nullptr;
+    // The rules and the period's adjustments as read ahead; else, where the database reads
+    // several selects in one exchange, the period's adjustments go with the read of the rules.
+    std::optional<PeriodAdjustments> own;
+    const PeriodAdjustments* read = nullptr;
+    VBLUserAssignmentHistory assignments;
+    if (readAhead && readAhead->read &&
+        readAhead->adjustments.Covers(period.GetStartDate(), period.GetEndDate())) {
+        assignments = user.GetOvertimeRuleSet();
+        read = &readAhead->adjustments;
+    } else if (database->ReadsTogether()) {
+        own.emplace(database, userId, period.GetStartDate(), period.GetEndDate());
+        assignments = user.GetOvertimeRuleSet(own->Read());
+        read = &*own;
+    } else {
+        assignments = user.GetOvertimeRuleSet();
+    }
     VSQLDatum date = period.GetStartDate();
     // The first day whose adjustments are not settled yet.
     VSQLDatum unsettled = date;

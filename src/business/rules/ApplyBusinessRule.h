@@ -9,11 +9,12 @@
 #pragma once
 
 #include "business/rules/ValidationRuleError.h"
+#include "data/ISQLDatabase.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class ISQLDatabase;
 class ITimesheetData;
 class IOvertimeRule;
 class VBLDateRange;
@@ -24,6 +25,27 @@ class VSQLDatum;
 
 class ApplyBusinessRule {
 public:
+    // What ApplyOvertimeRules reads before it computes (the user's overtime rules and the
+    // adjustments of the period's days), read instead with another read of the save's
+    // transaction where the database takes several selects in one exchange. Made after the
+    // period's row was taken and before the save: nothing the save writes is among these rows.
+    class OvertimeReadAhead {
+    public:
+        OvertimeReadAhead(VBLUser& user, const VSQLDatum& start, const VSQLDatum& end);
+        ~OvertimeReadAhead();
+        OvertimeReadAhead(const OvertimeReadAhead&) = delete;
+        OvertimeReadAhead& operator=(const OvertimeReadAhead&) = delete;
+        // The selects to run with the other reads; then Finish, which takes their rows. Until
+        // then ApplyOvertimeRules reads for itself.
+        std::vector<ISQLDatabase::TogetherSelect> Selects();
+        void Finish();
+
+    private:
+        friend class ApplyBusinessRule;
+        struct Reads;
+        std::unique_ptr<Reads> m_reads;
+    };
+
     // Makes the overtime rule of an assignment from the rule's Id (the stored rule by default;
     // tests give rules of their own).
     using OvertimeRuleMaker =
@@ -40,6 +62,10 @@ public:
     static void ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database, ITimesheetData& data);
     static void ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database, ITimesheetData& data,
                                    const OvertimeRuleMaker& makeRule);
+    // The same, taking what was read ahead for the user (see OvertimeReadAhead) where it was
+    // read and covers the period of the rule data.
+    static void ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database, ITimesheetData& data,
+                                   const OvertimeReadAhead& ahead);
     // Runs the assignment's overtime rule over the rule data and replaces the user's
     // adjustments in the range it computed, within the assignment's dates. 638 "ApplyBusiness
     // Rule::ApplyOvertimeRule - The StartDate in the results from the rule cannot be the min
@@ -49,4 +75,9 @@ public:
                                   VBLUser& user, ITimesheetData& data);
     static void ApplyOvertimeRule(IOvertimeRule& rule, const VBLDateRange& assignment,
                                   ISQLDatabase* database, VBLUser& user, ITimesheetData& data);
+
+private:
+    static void ApplyOvertimeRules(VBLUser& user, ISQLDatabase* database, ITimesheetData& data,
+                                   const OvertimeRuleMaker& makeRule,
+                                   const OvertimeReadAhead::Reads* readAhead);
 };

@@ -21,6 +21,8 @@
 
 #include <map>
 #include <optional>
+#include <set>
+#include <vector>
 
 using Vantrel::String;
 
@@ -415,7 +417,25 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
             Fail(Code::TS_MODIFIED, input.lastModifiedField);
         result.lastField = input.lastModifiedField;
         // The period's row is taken (in Save, below) and the sheet saved in this transaction.
-        timesheet.LoadForSave();
+        // What the overtime rules read first goes with the sheet's reads where the database
+        // takes several in one exchange.
+        std::optional<ApplyBusinessRule::OvertimeReadAhead> overtimeAhead;
+        std::vector<ISQLDatabase::TogetherSelect> overtimeReads;
+        if (database.ReadsTogether()) {
+            const VBLDateRange days = timesheet.GetPeriod().GetDateRange();
+            overtimeAhead.emplace(owner, days.GetStartDate(), days.GetEndDate());
+            overtimeReads = overtimeAhead->Selects();
+        }
+        if (database.ReadsTogether()) {
+            // And what the save reads of the tasks its rows name.
+            std::set<uint32_t> tasks;
+            for (const RowInput& row : input.rows)
+                if (row.rowType == VBLTimesheetRowType::TASK && row.taskId && !row.taskId->IsNull())
+                    tasks.insert(static_cast<uint32_t>(row.taskId->Value()));
+            timesheet.ReadTasksAlongLoad(tasks);
+        }
+        if (timesheet.LoadForSave(overtimeReads) && overtimeAhead)
+            overtimeAhead->Finish();
         // The owner's own changes of a sheet never submitted go to no audit and no notice: they
         // are not recorded.
         const VBLTimesheetGrid::RecordingPaused unrecorded(timesheet,
@@ -456,7 +476,10 @@ Apply(const Input& input, ISQLDatabase& database, const VFormatProvider& formats
             if (auto error = Validate(database, timesheet, owner, *preferences))
                 return error;
         TimesheetRuleData overtime(&database, timesheet, *preferences);
-        ApplyBusinessRule::ApplyOvertimeRules(owner, &database, overtime);
+        if (overtimeAhead)
+            ApplyBusinessRule::ApplyOvertimeRules(owner, &database, overtime, *overtimeAhead);
+        else
+            ApplyBusinessRule::ApplyOvertimeRules(owner, &database, overtime);
     }
 
     if (input.approval) {

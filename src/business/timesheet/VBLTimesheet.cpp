@@ -40,8 +40,6 @@ VBLTimesheet::VBLTimesheet(const VBLUserTimesheetPeriod& period,
     : VBLTimesheetGrid(period.GetDatabase(), period.GetId(), modifyingUser, accessMode),
       m_period(period) {}
 
-VBLTimesheet::~VBLTimesheet() = default;
-
 void VBLTimesheet::Allow(const char16_t* action, bool allowed) const {
     if (!allowed)
         ThrowBLSoft(VBLErrorCode::PERMISSION_DENIED, kClass, action, u"Permission denied.");
@@ -379,6 +377,37 @@ enum {
 
 } // namespace
 
+// What ReadTasksAlongLoad has the load read along (see ReadTasksOfRows).
+struct VBLTimesheet::TasksAhead {
+    TasksAhead(ISQLDatabase* database, const std::set<uint32_t>& taskIds)
+        : places(database, taskIds), projects(database, u"Project"),
+          ofProjects(WhereInSelect(u"Id", u"Task", u"ProjectId",
+                                   task_rows::WhereIdIn(u"Id", Ids(taskIds)))),
+          system(database, u"SystemInformation",
+                 VSQLFieldList::OfNames({u"NonBillableTaskRateId"})) {}
+    static std::vector<VSQLDatum> Ids(const std::set<uint32_t>& taskIds) {
+        std::vector<VSQLDatum> ids;
+        for (const uint32_t id : taskIds)
+            ids.push_back(VSQLReference::VSQLReferenceFromValue(id));
+        return ids;
+    }
+    VBLTaskPlacesRead places;
+    VSQLRowSet projects;
+    VSQLQuery ofProjects;
+    VSQLRowSet system;
+    std::unique_ptr<VBLUserPartRead> supervisors;
+    bool read = false;
+};
+
+VBLTimesheet::~VBLTimesheet() = default;
+
+void VBLTimesheet::ReadTasksAlongLoad(const std::set<uint32_t>& taskIds) {
+    if (taskIds.empty() || taskIds.size() > VBLTaskPlacesRead::kMost)
+        m_tasksAhead.reset();
+    else
+        m_tasksAhead = std::make_unique<TasksAhead>(GetDatabase(), taskIds);
+}
+
 void VBLTimesheet::Load() {
     // Set first: the accessors used below call Load again.
     if (m_loaded)
@@ -394,15 +423,20 @@ void VBLTimesheet::Load() {
     }
 }
 
-void VBLTimesheet::LoadForSave() {
+bool VBLTimesheet::LoadForSave(std::span<const ISQLDatabase::TogetherSelect> alongside) {
     m_loadingForSave = true;
+    m_readsAlongLoad = alongside;
+    m_readAlongLoad = false;
     try {
         Load();
     } catch (...) {
         m_loadingForSave = false;
+        m_readsAlongLoad = {};
         throw;
     }
     m_loadingForSave = false;
+    m_readsAlongLoad = {};
+    return m_readAlongLoad;
 }
 
 bool VBLTimesheet::ChangesGoUnaudited() {
@@ -468,14 +502,32 @@ void VBLTimesheet::LoadParts() {
     m_loadedTimeOffRows = std::make_unique<VSQLRowSet>(database, u"TimeOffTimesheet");
     VSQLRowSet& timeOffRows = *m_loadedTimeOffRows;
     if (database->ReadsTogether()) {
-        const ISQLDatabase::TogetherSelect reads[] = {{&taskRows, &ofPeriod, &byPosition},
-                                                      {&timeOffRows, &ofPeriod, &byPosition},
-                                                      {&taskEntries, &ofTaskLines, &anyOrder}};
-        // The save's reads of the approval data (LoadApprovalDataForSave) see what these do.
-        if (m_loadingForSave)
+        std::vector<ISQLDatabase::TogetherSelect> reads{{&taskRows, &ofPeriod, &byPosition},
+                                                        {&timeOffRows, &ofPeriod, &byPosition},
+                                                        {&taskEntries, &ofTaskLines, &anyOrder}};
+        // The save's reads of the approval data (LoadApprovalDataForSave) see what these do,
+        // and the caller's go with them.
+        if (m_loadingForSave) {
+            reads.insert(reads.end(), m_readsAlongLoad.begin(), m_readsAlongLoad.end());
+            TasksAhead* tasks = m_tasksAhead.get();
+            if (tasks) {
+                reads.push_back(tasks->places.Select());
+                reads.push_back({&tasks->projects, &tasks->ofProjects, nullptr});
+                reads.push_back({&tasks->system, nullptr, nullptr});
+                tasks->supervisors = m_period.ReadSupervisorsAlong();
+                if (tasks->supervisors)
+                    reads.push_back(tasks->supervisors->Select());
+            }
             ReadApprovalDataAlong(GetStatus() == WAITING, reads);
-        else
+            m_readAlongLoad = true;
+            if (tasks) {
+                if (tasks->supervisors)
+                    tasks->supervisors->Finish();
+                tasks->read = true;
+            }
+        } else {
             database->SelectTogether(reads);
+        }
     } else {
         taskRows.Select(ofPeriod, &byPosition);
         timeOffRows.Select(ofPeriod, &byPosition);
@@ -1071,10 +1123,25 @@ void VBLTimesheet::SaveRows(SaveState& save) {
             save.database->UpdateEach(*updates);
 }
 
-void VBLTimesheet::ReadTasksOfRows(SaveState& save, const std::set<uint32_t>& taskIds,
+void VBLTimesheet::ReadTasksOfRows(SaveState& save, const std::set<uint32_t>& unreadTasks,
                                    bool nonBillable) {
+    // What the load read along in this transaction, after the sheet's row was taken; the tasks
+    // it did not find are read below (a task gone is then refused as before).
+    std::set<uint32_t> taskIds = unreadTasks;
+    const std::unique_ptr<TasksAhead> ahead = std::move(m_tasksAhead);
+    if (ahead && ahead->read && save.entriesAsLoaded) {
+        save.tasks = ahead->places.Take();
+        for (const auto& [id, place] : save.tasks)
+            taskIds.erase(id);
+        TakeProjects(save, ahead->projects);
+        save.nonBillableRate = ahead->system.GetRowCount() == 0
+                                   ? NullReference()
+                                   : ahead->system.GetRow(0).GetField(u"NonBillableTaskRateId");
+        if (taskIds.empty())
+            return;
+    }
     if (!save.database->ReadsTogether() || taskIds.empty()) {
-        save.tasks = ReadTaskPlaces(save.database, taskIds);
+        save.tasks.merge(ReadTaskPlaces(save.database, taskIds));
         return;
     }
     // Where the database takes several selects in one exchange, the rows' projects and the
@@ -1095,9 +1162,17 @@ void VBLTimesheet::ReadTasksOfRows(SaveState& save, const std::set<uint32_t>& ta
     const std::unique_ptr<VBLUserPartRead> supervisors = m_period.ReadSupervisorsAlong();
     if (supervisors)
         alongside.push_back(supervisors->Select());
-    save.tasks = ReadTaskPlaces(save.database, taskIds, alongside);
+    save.tasks.merge(ReadTaskPlaces(save.database, taskIds, alongside));
     if (supervisors)
         supervisors->Finish();
+    TakeProjects(save, projects);
+    if (rate)
+        save.nonBillableRate = system.GetRowCount() == 0
+                                   ? NullReference()
+                                   : system.GetRow(0).GetField(u"NonBillableTaskRateId");
+}
+
+void VBLTimesheet::TakeProjects(SaveState& save, const VSQLRowSet& projects) {
     for (int i = 0; i < projects.GetRowCount(); ++i) {
         const Row& row = projects.GetRow(i);
         const VSQLDatum& id = row.GetField(u"Id");
@@ -1107,10 +1182,6 @@ void VBLTimesheet::ReadTasksOfRows(SaveState& save, const std::set<uint32_t>& ta
             cached->TakeRow(row);
         }
     }
-    if (rate)
-        save.nonBillableRate = system.GetRowCount() == 0
-                                   ? NullReference()
-                                   : system.GetRow(0).GetField(u"NonBillableTaskRateId");
 }
 
 void VBLTimesheet::InsertNewLines(SaveState& save) {

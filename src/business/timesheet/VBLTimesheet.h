@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 
 class VBLBilling;
 class VBLProject;
@@ -32,8 +33,15 @@ public:
     void Load() override;
     // Load, for a save that follows in the transaction the caller took the period's row in
     // (SetRowTakenByCaller): what the save reads of the approval data is read with the sheet's
-    // own reads, in the same exchange where the database takes several reads in one.
-    void LoadForSave();
+    // own reads, in the same exchange where the database takes several reads in one. The
+    // caller's reads `alongside` go in that exchange too; whether they were made (not where
+    // the sheet was loaded before, where it has no period stored, or where the database reads
+    // each select by itself).
+    bool LoadForSave(std::span<const ISQLDatabase::TogetherSelect> alongside = {});
+    // Before LoadForSave: its reads take along what the save reads of the tasks its rows will
+    // name (`taskIds`, as posted), their places and projects, the rate of non-billable rows
+    // and the owner's supervisors, which the save then reads only for the tasks not among them.
+    void ReadTasksAlongLoad(const std::set<uint32_t>& taskIds);
     // Whether what the modifying user changes goes to no change audit and no notice (see
     // WriteChangeAudit): the owner's own changes of a sheet never submitted, as far as what
     // LoadForSave read along tells (false where it read nothing along).
@@ -128,7 +136,9 @@ private:
     // The places of the rows' unread tasks (see ReadTaskPlaces), with their projects, the
     // non-billable rate and the owner's supervisors where the database reads them in the same
     // exchange.
-    void ReadTasksOfRows(SaveState& save, const std::set<uint32_t>& taskIds, bool nonBillable);
+    void ReadTasksOfRows(SaveState& save, const std::set<uint32_t>& unreadTasks, bool nonBillable);
+    // Keeps the projects read for the rows' tasks.
+    void TakeProjects(SaveState& save, const VSQLRowSet& projects);
     // The project of the row's task, read once per project.
     VBLProject& ProjectOfTask(SaveState& save, const VBLTask& task);
     // The rate the row's billable choice names.
@@ -169,6 +179,11 @@ private:
     bool m_loadFailed = false;
     bool m_rowTakenByCaller = false;
     bool m_loadingForSave = false;
+    // The caller's reads that go with the load's for a save, and whether they were made.
+    std::span<const ISQLDatabase::TogetherSelect> m_readsAlongLoad;
+    bool m_readAlongLoad = false;
+    struct TasksAhead;
+    std::unique_ptr<TasksAhead> m_tasksAhead;
     bool m_hoursLeftToCaller = false;
     // The hours the saves changed by task, with the tasks' places read for them, while left to
     // the caller.

@@ -458,7 +458,8 @@ def create_tables(entries, dialect):
 
 def rule_indexes(entries, dialect):
     """An index on the columns each delete rule looks up in the table it names, unless the
-    table's key begins with them: a delete checks or deletes the referencing rows through them,
+    table's key or one of its read indexes begins with them: a delete checks or deletes the
+    referencing rows through them,
     and the lookups by the same reference columns read through them too. On PostgreSQL a text
     column is indexed as it is compared, through UPPER()."""
     by_name = {e.name.lower(): e for e in entries if e is not None}
@@ -478,6 +479,14 @@ def rule_indexes(entries, dialect):
             if signature in seen:
                 continue
             seen.add(signature)
+            # A read index that begins with the (non-text) columns serves the rule's lookups:
+            # a second index would only cost every insert. The number stays taken, so that the
+            # other rule indexes keep their names.
+            names = [f.name.lower() for f in chosen]
+            if all(f.type not in CHARACTER_TYPES for f in chosen) and any(
+                    [c.lower() for c in index[:len(names)]] == names
+                    for index, _ in target.indexes):
+                continue
             parts = ["UPPER(%s)" % f.column
                      if dialect == "postgresql" and f.type in CHARACTER_TYPES else f.column
                      for f in chosen]

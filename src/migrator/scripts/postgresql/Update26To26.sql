@@ -23,6 +23,12 @@ CREATE INDEX IF NOT EXISTS Task_ParentId_HierarchyLevel_index ON Task (ParentId,
 ;
 CREATE INDEX IF NOT EXISTS Task_ParentId_Name_index ON Task (ParentId, UPPER(Name))
 ;
+-- A save reads the Submits and the approvers' entries of its sheet's history, which grows by a
+-- line for each changed row at every save: each kind is found by an index of its own.
+CREATE INDEX IF NOT EXISTS TSHistory_ReportPeriodId_Action_index ON TSHistory (ReportPeriodId, Action)
+;
+CREATE INDEX IF NOT EXISTS TSHistory_ReportPeriodId_ApproverTypeId_index ON TSHistory (ReportPeriodId, ApproverTypeId)
+;
 -- The expense rejection notice carries the approver's reason: the English text as shipped
 -- before gets it, and a text the company has written itself is left as it is.
 UPDATE EmailNotifyTmpltContent SET Body = 'Dear $FIRSTNAME,' || chr(10) || chr(10) || 'Your expense sheet "$EXPNAME" of $EXPDATE has been rejected.' || chr(10) || chr(10) || '$COMMENT' || chr(10) || chr(10) || 'Please correct it and submit it again:' || chr(10) || '$URL'

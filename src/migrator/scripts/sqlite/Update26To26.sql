@@ -23,6 +23,12 @@ CREATE INDEX IF NOT EXISTS Task_ParentId_HierarchyLevel_index ON Task (ParentId,
 ;
 CREATE INDEX IF NOT EXISTS Task_ParentId_Name_index ON Task (ParentId, Name)
 ;
+-- A save reads the Submits and the approvers' entries of its sheet's history, which grows by a
+-- line for each changed row at every save: each kind is found by an index of its own.
+CREATE INDEX IF NOT EXISTS TSHistory_ReportPeriodId_Action_index ON TSHistory (ReportPeriodId, Action)
+;
+CREATE INDEX IF NOT EXISTS TSHistory_ReportPeriodId_ApproverTypeId_index ON TSHistory (ReportPeriodId, ApproverTypeId)
+;
 -- The expense rejection notice carries the approver's reason: the English text as shipped
 -- before gets it, and a text the company has written itself is left as it is.
 UPDATE EmailNotifyTmpltContent SET Body = 'Dear $FIRSTNAME,' || char(10) || char(10) || 'Your expense sheet "$EXPNAME" of $EXPDATE has been rejected.' || char(10) || char(10) || '$COMMENT' || char(10) || char(10) || 'Please correct it and submit it again:' || char(10) || '$URL'
