@@ -73,18 +73,8 @@ using Strings = std::vector<std::string>;
 TEST_P(DbTimesheetSaveRules, ASavedWeekIsValidatedAndItsOvertimeReplacesTheAdjustments) {
     const VSQLDatum validation =
         SaveValidationRule(tdb, u"Full days", true, u"day", u"WorkDays", u">=", u"8");
-    VBLOvertimeRule overtime(tdb);
-    overtime.SetName(u"Daily and weekly");
-    overtime.SetEnabled(true);
-    overtime.SetTemplateType(5);
-    overtime.Save();
-    Vantrel::BiConditionalAndOvertimeRuleTemplateParameters parameters;
-    parameters.SetDailyOvertimeGreaterStart(8);
-    parameters.SetWeeklyOvertimeGreaterStart(40);
-    parameters.SetOvertimeGreaterRate(1.5);
-    overtime.GetParametersFactory().SaveOvertimeRuleTemplateParameters(overtime.GetId(), 5,
-                                                                       &parameters);
-    AssignBoth(validation, overtime.GetId());
+    const VSQLDatum overtimeId = SaveDailyAndWeeklyOvertime(tdb);
+    AssignBoth(validation, overtimeId);
 
     // Sunday 15 to Saturday 21 March; an old adjustment on the Tuesday.
     VBLPayrollRateAdjustment(tdb, Ref(owner), D(2026, 3, 17), 5, 2).Save();

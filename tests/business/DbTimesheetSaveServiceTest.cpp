@@ -450,20 +450,9 @@ TEST_P(DbTimesheetSaveService, AnOwnersChangeIsAuditedOnceTheSheetHasBeenSubmitt
 // later save replaces what the earlier one wrote (on PostgreSQL both are read with the sheet).
 TEST_P(DbTimesheetSaveService, EachSaveReplacesTheAdjustmentsOfItsDaysOnly) {
     // Overtime on the hours beyond 8 a day of a week beyond 40.
-    VBLOvertimeRule overtime(tdb);
-    overtime.SetName(u"Daily and weekly");
-    overtime.SetEnabled(true);
-    overtime.SetTemplateType(5);
-    overtime.Save();
-    Vantrel::BiConditionalAndOvertimeRuleTemplateParameters parameters;
-    parameters.SetDailyOvertimeGreaterStart(8);
-    parameters.SetWeeklyOvertimeGreaterStart(40);
-    parameters.SetOvertimeGreaterRate(1.5);
-    overtime.GetParametersFactory().SaveOvertimeRuleTemplateParameters(overtime.GetId(), 5,
-                                                                       &parameters);
+    const VSQLDatum overtimeId = SaveDailyAndWeeklyOvertime(tdb);
     Sql(u"INSERT INTO UserOvertimeRule (UserId, OvertimeRuleId, EffectiveDate, EndDate) VALUES (" +
-        Decimal(owner) + u", " + Decimal(overtime.GetId().Value()) +
-        u", '2026-01-01', '2100-01-01')");
+        Decimal(owner) + u", " + Decimal(overtimeId.Value()) + u", '2026-01-01', '2100-01-01')");
     // One on a day of the sheet, one on the Tuesday before it.
     VBLPayrollRateAdjustment(tdb, Ref(owner), D(2026, 3, 17), 5, 2).Save();
     VBLPayrollRateAdjustment(tdb, Ref(owner), D(2026, 3, 10), 3, 2).Save();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "business/BusinessTestValues.h"
+#include "business/rules/OvertimeRuleTemplateParameters.h"
 #include "business/rules/TimesheetRuleStore.h"
+#include "business/rules/VBLOvertimeRule.h"
 #include "business/rules/VBLPayrollRateAdjustment.h"
 
 #include <algorithm>
@@ -26,6 +28,22 @@ inline VSQLDatum SaveValidationRule(ISQLDatabase* db, const char16_t* name, bool
     rule.AddCondition(condition);
     rule.Save();
     return rule.GetId();
+}
+
+// A saved overtime rule at 1.5 for the hours beyond 8 a day of a week beyond 40; returns its Id.
+inline VSQLDatum SaveDailyAndWeeklyOvertime(ISQLDatabase* db) {
+    VBLOvertimeRule overtime(db);
+    overtime.SetName(u"Daily and weekly");
+    overtime.SetEnabled(true);
+    overtime.SetTemplateType(5);
+    overtime.Save();
+    Vantrel::BiConditionalAndOvertimeRuleTemplateParameters parameters;
+    parameters.SetDailyOvertimeGreaterStart(8);
+    parameters.SetWeeklyOvertimeGreaterStart(40);
+    parameters.SetOvertimeGreaterRate(1.5);
+    overtime.GetParametersFactory().SaveOvertimeRuleTemplateParameters(overtime.GetId(), 5,
+                                                                       &parameters);
+    return overtime.GetId();
 }
 
 // The user's adjustments of 2026 as "MM-DD hours@factor", in date order.
